@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The folders a scanner installation lives in. The root stands for the folder
+// that held "twain_32" and "system32" on the system the scanners were made for.
+namespace tintovar::platform {
+
+class Folders {
+public:
+    explicit Folders(QString root);
+
+    // --root DIR on the command line, else TINTOVAR_ROOT, else
+    // ~/.local/share/tintovar.
+    static Folders fromCommandLine(const QStringList& arguments);
+
+    const QString& root() const { return m_root; }  // ends in "/"
+    QString twainFolder() const;                     // ROOT/twain_32/
+    QString systemFolder() const;                    // ROOT/system32/
+    QString colourFolder() const;                    // ROOT/system32/spool/drivers/color/
+
+private:
+    QString m_root;
+};
+
+// Returns folder + "/" unless it already ends in "/".
+QString withTrailingSlash(const QString& folder);
+
+// The path of an existing file or folder that matches `path`, looking each
+// component up without regard to case when its exact spelling is absent.
+// Returns `path` unchanged when nothing matches, so a caller that creates the
+// file gets the spelling it asked for.
+QString findExistingPath(const QString& path);
+
+} // namespace tintovar::platform
