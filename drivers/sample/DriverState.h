@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CallLog.h"
+#include "DriverSettings.h"
+#include "ScanPage.h"
+
+#include "scanner/DriverRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace tintovar::sample_driver {
+
+// Hands out one value per call; once the list is used up its last value repeats.
+class ValueSequence {
+public:
+    ValueSequence() = default;
+    explicit ValueSequence(QList<uint8_t> values) : m_values(std::move(values)) {}
+
+    uint8_t next();
+
+private:
+    QList<uint8_t> m_values;
+    qsizetype m_position = 0;
+};
+
+// Everything the sample scanner remembers between calls. Each method serves
+// the entry point of the same name and returns that entry point's result.
+class DriverState {
+public:
+    // `folder` is where the driver library lies and where its settings are.
+    explicit DriverState(QString folder);
+
+    int32_t initializeDriver();
+    int32_t initializeScanner();
+    int32_t getScannerAbility(uint8_t* record);
+    int32_t getScannerAbilityEx(uint8_t* record);
+    int32_t getADFStatus(uint8_t* paper);
+    int32_t getADFStatusEx(uint8_t* paper, uint8_t* feederStatus);
+    int32_t setScanParameter(const uint8_t* record);
+    int32_t setGammaTable(const uint8_t* table, int32_t channel, int32_t length);
+    int32_t startScan();
+    int32_t readScan(uint8_t* destination, uint32_t byteCount);
+    int32_t readScanEx(uint8_t* destination, uint32_t byteCount, uint32_t* bytesWritten);
+    int32_t stopScan();
+    int32_t terminateDriver();
+    int32_t getScannerStatusProc(uint8_t* status);
+    int32_t getScannerStatusEx(uint8_t* address, uint8_t* type, uint8_t* scanMode, int32_t* errorCode);
+    int32_t startScanJob();
+    int32_t endScanJob();
+    int32_t selectDevice(int32_t deviceIndex);
+    int32_t getLightStatus(uint8_t* status);
+    int32_t lampOn();
+    int32_t generalOperation(int32_t operation, int32_t request, int32_t parameter, int32_t option,
+                             uint8_t* data);
+
+private:
+    using GammaTable = std::array<uint8_t, 256>;
+
+    // The settings are read at the first call after loading or TerminateDriver,
+    // so the call counters of one session run on across failed initialisations.
+    void loadSettingsOnce();
+    // Whether the settings make this call fail; counts the calls of listed entry points.
+    bool configuredToFail(const char* entryPoint);
+    // Until InitializeDriver has succeeded a driver serves nothing else.
+    bool refuses(const char* entryPoint);
+    int32_t finish(const char* entryPoint, const QString& arguments, int32_t result);
+
+    int32_t readPage(const char* entryPoint, uint8_t* destination, uint32_t byteCount);
+    void applyGammaTables(ScanPage& page) const;
+    void resetSession();
+
+    QString m_folder;
+    bool m_settingsLoaded = false;
+    DriverSettings m_settings;
+    CallLog m_log;
+    QHash<QString, int> m_listedCalls;
+
+    bool m_driverReady = false;
+    ValueSequence m_lampStatus;
+    ValueSequence m_feederPaper;
+    std::optional<scanner::ScanParameterRecord> m_parameters;
+    std::array<GammaTable, 3> m_gammaTables{};
+    std::optional<ScanPage> m_page;  // set while a scan runs
+    std::size_t m_readPosition = 0;
+};
+
+} // namespace tintovar::sample_driver
