@@ -3,6 +3,8 @@
 #include "res/DialogTemplates.h"
 
 #include <QDialog>
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 
 // Lays a dialog template out as widgets, converting dialog units to pixels
@@ -10,6 +12,25 @@
 // horizontal unit is a quarter of the font's average character width, a
 // vertical unit an eighth of its height.
 namespace tintovar::platform {
+
+// Rounds a * b / c to the nearest integer, halves away from zero, with a
+// 64-bit intermediate; -1 when c is 0.
+int mulDiv(int a, int b, int c);
+
+// The dialog units of a rectangle in pixels, for the base units (average
+// character width and height) of the dialog font.
+QRect dialogUnitsToPixels(int x, int y, int width, int height, int baseX, int baseY);
+
+// The horizontal and vertical base units of `font`.
+struct DialogBaseUnits {
+    int x;
+    int y;
+};
+DialogBaseUnits dialogBaseUnits(const QFont& font);
+
+// The template's font when it is installed, else the application's font
+// family at the template's size.
+QFont dialogFont(const res::DialogTemplate& dialogTemplate);
 
 // Sets the caption, font and fixed size of `dialog` and creates one child per
 // control. Each child gets the object name "control<id>" and the dynamic

@@ -35,6 +35,14 @@ struct ControlTemplate {
     unsigned style = StyleNone;
 };
 
+// What the window frame offers besides its caption bar.
+enum DialogStyle : unsigned {
+    DialogStyleNone = 0,
+    SystemMenu = 1u << 0,  // the close box
+    MinimizeBox = 1u << 1,
+    MaximizeBox = 1u << 2,
+};
+
 struct DialogTemplate {
     int id;
     const char* caption;
@@ -42,6 +50,7 @@ struct DialogTemplate {
     int pointSize;
     int width, height;  // dialog units
     std::span<const ControlTemplate> controls;
+    unsigned style = DialogStyleNone;
 };
 
 // Templates 129 (main dialog), 135 (scanner list), 144 (preset list) and 1063
