@@ -2,18 +2,26 @@
 
 #include "app/Settings.h"
 #include "i18n/LanguageText.h"
+#include "imaging/AdjustmentRules.h"
+#include "imaging/ImageRoutines.h"
+#include "imaging/PreviewFrame.h"
 #include "platform/DialogBuilder.h"
+#include "platform/ProfileFile.h"
 #include "presets/PresetFile.h"
 #include "res/ApplicationIcon.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 #include "scanner/ScannerList.h"
+#include "scanner/WarmUpDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -59,6 +67,34 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
     m_editShadow = platform::control<QLineEdit>(*this, id::ShadowEdit);
     m_comboPreset = platform::control<QComboBox>(*this, id::PresetChoice);
     m_checkApplyIcc = platform::control<QCheckBox>(*this, id::ApplyIcc);
+    m_viewOriginal =
+        imaging::PreviewFrame::replacePlaceholder(platform::controlById(*this, id::OriginalFrame));
+    m_viewAdjusted =
+        imaging::PreviewFrame::replacePlaceholder(platform::controlById(*this, id::AdjustedFrame));
+
+    m_waitOneSecond = [] {
+        // The notice and the frames keep painting while the lamp warms; the
+        // notice is modal, so no input reaches the main dialog meanwhile.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    connect(platform::control<QPushButton>(*this, id::Scan), &QPushButton::clicked, this,
+            &CScannerDlg::OnScan);
+    connect(platform::control<QPushButton>(*this, id::Reset), &QPushButton::clicked, this,
+            &CScannerDlg::OnBnClickedReset);
+    connect(m_checkApplyIcc, &QCheckBox::clicked, this, &CScannerDlg::OnBnClickedApplyIcc);
+    for (QSlider* slider : {m_sliderBrightness, m_sliderContrast, m_sliderHighlight, m_sliderShadow,
+                            m_sliderGamma}) {
+        // Only the user's moves arrive here: the program sets positions with
+        // the slider's signals blocked.
+        connect(slider, &QSlider::valueChanged, this, &CScannerDlg::OnHScroll);
+    }
+    for (Box box : allBoxes) {
+        connect(boxEdit(box), &QLineEdit::textEdited, this, [this, box] { onBoxEdited(box); });
+    }
+    m_editGamma->installEventFilter(this);
 }
 
 CScannerDlg::~CScannerDlg()
@@ -156,6 +192,7 @@ void CScannerDlg::setUpSliders()
         {m_sliderShadow, 0, 255, 0, 32, &m_strShadow, QStringLiteral("0")},
     };
     for (const SliderSetUp& setUp : sliders) {
+        const QSignalBlocker programWrite(setUp.slider);
         setUp.slider->setRange(setUp.minimum, setUp.maximum);
         setUp.slider->setValue(setUp.position);
         setUp.slider->setTickInterval(setUp.tickInterval);
@@ -271,6 +308,7 @@ void CScannerDlg::OnBnClickedCancel()
     writeSavedValues(m_strValueIniPath, values);
 
     m_driver.TerminateAndFree();
+    m_pScanBuffer = {};
     QDialog::reject();
 }
 
@@ -278,6 +316,405 @@ void CScannerDlg::OnDestroy()
 {
     m_driver.Free();
     m_colour.unload();
+}
+
+// --- Scanning ----------------------------------------------------------------
+
+void CScannerDlg::setLampWait(std::function<void()> waitOneSecond)
+{
+    m_waitOneSecond = std::move(waitOneSecond);
+}
+
+void CScannerDlg::OnScan()
+{
+    m_pScanBuffer = {};
+
+    switch (scanner::checkLamp(m_driver)) {
+    case scanner::LampCheck::QueryFailed:
+        ReportScannerStatus();
+        return;
+    case scanner::LampCheck::NeedsWarmUp:
+        waitForLamp();
+        break;
+    case scanner::LampCheck::Ready:
+        break;
+    }
+
+    ComputeScanArea();
+    if (!chooseSource())
+        return;
+    PrepareScanParameters();
+    CopyScanGeometry(m_scanParam);
+    if (!scanner::isUsableGeometry(m_geometry)) {
+        ReportScannerStatus();
+        return;
+    }
+
+    setControlsEnabled({id::Cancel, id::Scan}, false);
+    releaseImages();
+    m_pScanBuffer = scanner::PageBuffer::allocate(scanner::pageBytes(m_geometry));
+    if (m_pScanBuffer.isNull()) {
+        showMessage(scanner::pageBufferFailureText(scanner::pageBytes(m_geometry)),
+                    platform::MessageIcon::Error);
+        setControlsEnabled({id::Cancel, id::Scan}, true);
+        return;
+    }
+
+    m_driver.call(&scanner::DriverEntryPoints::m_pfnStartScanJob);
+    const scanner::ScanResult result =
+        scanner::RunScan(m_driver, m_colour, m_scanParam, m_geometry, m_pScanBuffer.bytes());
+    if (result == scanner::ScanPageRead)
+        BuildOriginalImage(m_pScanBuffer.data());
+    else if (result < 0)
+        ReportScannerStatus();
+    m_driver.call(&scanner::DriverEntryPoints::m_pfnEndScanJob);
+
+    applyValuesAfterScan();
+    enableControlsAfterScan();
+    if (m_checkApplyIcc->isChecked())
+        OnBnClickedApplyIcc();
+    ++m_nScanCount;
+}
+
+void CScannerDlg::waitForLamp()
+{
+    scanner::CWarmUpDlg notice(this);
+    notice.setWindowModality(Qt::ApplicationModal);
+    notice.show();
+    scanner::waitForLamp(m_driver, m_waitOneSecond);
+    notice.hide();
+}
+
+bool CScannerDlg::chooseSource()
+{
+    switch (scanner::chooseSource(m_driver.abilityEx(), m_driver)) {
+    case scanner::SourceChoice::Flatbed:
+        m_bUseADF = false;
+        return true;
+    case scanner::SourceChoice::Feeder:
+        m_bUseADF = true;
+        return true;
+    case scanner::SourceChoice::FeederEmpty:
+        m_bUseADF = true;
+        showMessage(res::loadString(res::stringId::NoPaperInFeeder), platform::MessageIcon::Error);
+        return false;
+    }
+    return false;
+}
+
+void CScannerDlg::ComputeScanArea()
+{
+    const scanner::ScanArea area = scanner::ComputeScanArea();
+    m_nScanWidth = area.width;
+    m_nScanLength = area.length;
+}
+
+void CScannerDlg::PrepareScanParameters()
+{
+    m_scanParam = scanner::PrepareScanParameters({m_nScanWidth, m_nScanLength},
+                                                 m_driver.abilityEx(), m_bUseADF, m_driver);
+}
+
+void CScannerDlg::CopyScanGeometry(const scanner::ScanParameterRecord& record)
+{
+    m_geometry = scanner::CopyScanGeometry(record);
+}
+
+int CScannerDlg::ScaleValue(int value, int multiplier, int divisor)
+{
+    return scanner::ScaleValue(value, multiplier, divisor);
+}
+
+void CScannerDlg::ReportScannerStatus()
+{
+    const scanner::ScannerStatus status = scanner::readScannerStatus(m_driver);
+    showMessage(scanner::statusReportText(status, i18n::scannerIniPath(m_strScannerDir),
+                                          m_szLanguage),
+                platform::MessageIcon::Exclamation);
+}
+
+void CScannerDlg::showMessage(const QString& text, platform::MessageIcon icon)
+{
+    // Messages raised while scanning carry the template's caption, not the
+    // localised one.
+    m_messages.show(this, {text, m_strTitle, icon});
+}
+
+void CScannerDlg::releaseImages()
+{
+    m_viewOriginal->clearImage();
+    m_viewAdjusted->clearImage();
+    m_hBmpOriginal = {};
+    m_hBmpSource = {};
+    m_hBmpAdjusted = {};
+}
+
+void CScannerDlg::applyValuesAfterScan()
+{
+    if (!m_bFirstScan) {
+        SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
+                            m_sliderHighlight->value(), m_sliderShadow->value(),
+                            m_sliderGamma->value());
+        return;
+    }
+    m_bFirstScan = false;
+    const SavedValues saved = readSavedValues(m_strValueIniPath);
+    if (saved.scanTimes < 1) {
+        const SavedValues start;
+        SetAdjustmentValues(start.brightness, start.contrast, start.highlight, start.shadow,
+                            start.gamma);
+        return;
+    }
+    SetAdjustmentValues(saved.brightness, saved.contrast, saved.highlight, saved.shadow,
+                        saved.gamma);
+    rebuildFromSliders();
+}
+
+void CScannerDlg::enableControlsAfterScan()
+{
+    setControlsEnabled({id::Cancel, id::Scan, id::BrightnessSlider, id::ContrastSlider,
+                        id::HighlightSlider, id::ShadowSlider, id::GammaSlider, id::BrightnessEdit,
+                        id::ContrastEdit, id::HighlightEdit, id::ShadowEdit, id::GammaEdit, id::Add,
+                        id::Reset, id::PresetChoice},
+                       true);
+    if (m_nPresetCount >= presets::maximumPresetCount)
+        setControlsEnabled({id::Add}, false);
+    setControlsEnabled({id::Delete}, m_nPresetCount > 0);
+}
+
+// --- The pictures ---------------------------------------------------------------
+
+const imaging::DibImage& CScannerDlg::sourceImage() const
+{
+    return m_hBmpSource.isNull() ? m_hBmpOriginal : m_hBmpSource;
+}
+
+void CScannerDlg::BuildOriginalImage(const std::uint8_t* scanBuffer)
+{
+    m_bmi = imaging::makeBitmapInfoHeader(m_geometry.width, m_geometry.height);
+    m_hBmpSource = {};
+    m_hBmpOriginal = imaging::imageFromScanBuffer(scanBuffer, m_geometry.width, m_geometry.height,
+                                                  m_geometry.bytesPerLine);
+    m_viewOriginal->showImage(m_hBmpOriginal);
+}
+
+void CScannerDlg::BuildSourceImage(const std::uint8_t* scanBuffer)
+{
+    imaging::RowConversion convert;
+    if (m_checkApplyIcc->isChecked() && m_colour.entryPoints().m_pfnQZ_Icc_Convert2 != nullptr)
+        convert = [this](std::uint8_t* row, int pixels) { m_colour.convertRow(row, pixels); };
+    m_hBmpSource = imaging::imageFromScanBuffer(scanBuffer, m_geometry.width, m_geometry.height,
+                                                m_geometry.bytesPerLine, convert);
+}
+
+void CScannerDlg::RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight,
+                                       int shadow)
+{
+    // After a scan that failed part-way there is no picture to adjust.
+    if (sourceImage().isNull())
+        return;
+    imaging::ToneTable table;
+    BuildToneTable(table, brightness + 100, contrast + 100, highlight, shadow,
+                   static_cast<float>(gamma * 10));
+    imaging::mapThroughToneTable(sourceImage(), table, m_hBmpAdjusted);
+    m_viewOriginal->showImage(m_hBmpOriginal);
+    m_viewAdjusted->showImage(m_hBmpAdjusted);
+    m_comboPreset->setCurrentIndex(0);
+}
+
+void CScannerDlg::rebuildFromSliders()
+{
+    RebuildAdjustedImage(m_sliderBrightness->value(), m_sliderContrast->value(),
+                         m_sliderGamma->value(), m_sliderHighlight->value(),
+                         m_sliderShadow->value());
+}
+
+void CScannerDlg::BuildToneTable(imaging::ToneTable& table, int brightness, int contrast,
+                                 int highlight, int shadow, float gamma)
+{
+    imaging::BuildToneTable(table, brightness, contrast, highlight, shadow, gamma);
+}
+
+void CScannerDlg::ImageProcess(std::uint8_t* pixels, int width, int height)
+{
+    imaging::ImageProcess(pixels, width, height);
+}
+
+void CScannerDlg::ImageFlip(std::uint8_t* pixels, int width, int height)
+{
+    imaging::ImageFlip(pixels, width, height);
+}
+
+void CScannerDlg::OnBnClickedApplyIcc()
+{
+    platform::writeProfileString(m_strHuesetIniPath, u"Custom", u"ApplyICC",
+                                 m_checkApplyIcc->isChecked() ? QStringLiteral("1")
+                                                              : QStringLiteral("0"));
+    if (m_pScanBuffer.isNull())
+        return;
+    BuildSourceImage(m_pScanBuffer.data());
+    rebuildFromSliders();
+}
+
+// --- The adjustment controls --------------------------------------------------
+//
+// The slider positions are the values; the boxes and their text members follow
+// them. The program writes a box only through writeBox(), which runs the rule
+// of the highlight, shadow and gamma boxes at once, as their owners expect:
+// setting those boxes is what rebuilds the picture after SetAdjustmentValues.
+
+QLineEdit* CScannerDlg::boxEdit(Box box) const
+{
+    switch (box) {
+    case Box::Brightness: return m_editBrightness;
+    case Box::Contrast: return m_editContrast;
+    case Box::Highlight: return m_editHighlight;
+    case Box::Shadow: return m_editShadow;
+    case Box::Gamma: return m_editGamma;
+    }
+    return nullptr;
+}
+
+QString& CScannerDlg::boxMember(Box box)
+{
+    switch (box) {
+    case Box::Brightness: return m_strBrightness;
+    case Box::Contrast: return m_strContrast;
+    case Box::Highlight: return m_strHighlight;
+    case Box::Shadow: return m_strShadow;
+    case Box::Gamma: break;
+    }
+    return m_strGamma;
+}
+
+QSlider* CScannerDlg::boxSlider(Box box) const
+{
+    switch (box) {
+    case Box::Brightness: return m_sliderBrightness;
+    case Box::Contrast: return m_sliderContrast;
+    case Box::Highlight: return m_sliderHighlight;
+    case Box::Shadow: return m_sliderShadow;
+    case Box::Gamma: return m_sliderGamma;
+    }
+    return nullptr;
+}
+
+void CScannerDlg::writeBox(Box box, const QString& text)
+{
+    boxEdit(box)->setText(text);
+    if (box == Box::Highlight || box == Box::Shadow || box == Box::Gamma)
+        runBoxRule(box);
+}
+
+void CScannerDlg::writeMembersToBoxes()
+{
+    for (Box box : allBoxes) {
+        const QString member = boxMember(box);
+        if (boxEdit(box)->text() != member)
+            writeBox(box, member);
+    }
+}
+
+void CScannerDlg::readBoxesIntoMembers()
+{
+    for (Box box : allBoxes)
+        boxMember(box) = boxEdit(box)->text();
+}
+
+void CScannerDlg::onBoxEdited(Box box)
+{
+    runBoxRule(box);
+}
+
+void CScannerDlg::runBoxRule(Box box)
+{
+    QLineEdit* edit = boxEdit(box);
+    if (box == Box::Gamma) {
+        if (edit->text().size() > imaging::gammaTextLength)
+            writeBox(Box::Gamma, edit->text().chopped(1));
+        return;
+    }
+    const bool offset = box == Box::Brightness || box == Box::Contrast;
+    const std::optional<imaging::AcceptedText> accepted =
+        offset ? imaging::acceptOffsetText(edit->text()) : imaging::acceptLevelText(edit->text());
+    if (accepted) {
+        boxMember(box) = accepted->text;
+        const QSignalBlocker programWrite(boxSlider(box));
+        boxSlider(box)->setValue(accepted->position);
+    }
+    rebuildFromSliders();
+    writeMembersToBoxes();
+}
+
+void CScannerDlg::SetAdjustmentValues(int brightness, int contrast, int highlight, int shadow,
+                                      int gamma)
+{
+    readBoxesIntoMembers();
+    const std::pair<Box, int> levels[] = {{Box::Brightness, brightness},
+                                          {Box::Contrast, contrast},
+                                          {Box::Highlight, highlight},
+                                          {Box::Shadow, shadow}};
+    for (const auto& [box, value] : levels) {
+        QSlider* slider = boxSlider(box);
+        {
+            const QSignalBlocker programWrite(slider);
+            slider->setValue(value);
+        }
+        const int position = slider->value();
+        switch (box) {
+        case Box::Brightness: m_nBrightness = position; break;
+        case Box::Contrast: m_nContrast = position; break;
+        case Box::Highlight: m_nHighlight = position; break;
+        default: m_nShadow = position; break;
+        }
+        boxMember(box) = QString::number(position);
+        writeBox(box, boxMember(box));
+        writeMembersToBoxes();
+        readBoxesIntoMembers();
+    }
+
+    {
+        const QSignalBlocker programWrite(m_sliderGamma);
+        m_sliderGamma->setValue(gamma);
+    }
+    m_dGamma = m_sliderGamma->value();
+    m_strGamma = imaging::gammaText(m_sliderGamma->value());
+    writeBox(Box::Gamma, m_strGamma);
+    writeMembersToBoxes();
+}
+
+void CScannerDlg::OnHScroll()
+{
+    SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
+                        m_sliderHighlight->value(), m_sliderShadow->value(),
+                        m_sliderGamma->value());
+    rebuildFromSliders();
+}
+
+void CScannerDlg::OnBnClickedReset()
+{
+    const SavedValues start;
+    SetAdjustmentValues(start.brightness, start.contrast, start.highlight, start.shadow,
+                        start.gamma);
+    rebuildFromSliders();
+}
+
+void CScannerDlg::OnGammaFocusLost()
+{
+    {
+        const QSignalBlocker programWrite(m_sliderGamma);
+        m_sliderGamma->setValue(imaging::gammaPositionFromText(m_editGamma->text()));
+    }
+    SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
+                        m_sliderHighlight->value(), m_sliderShadow->value(),
+                        m_sliderGamma->value());
+}
+
+bool CScannerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editGamma && event->type() == QEvent::FocusOut)
+        OnGammaFocusLost();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace tintovar::app

@@ -1,19 +1,29 @@
 #pragma once
 
 #include "colour/ColourLink.h"
+#include "imaging/DibImage.h"
+#include "imaging/ToneTable.h"
 #include "platform/Folders.h"
 #include "platform/MessageService.h"
 #include "scanner/Discovery.h"
 #include "scanner/DriverLink.h"
+#include "scanner/DriverRecords.h"
+#include "scanner/PreviewScan.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSlider;
+
+namespace tintovar::imaging {
+class PreviewFrame;
+}
 
 namespace tintovar::app {
 
@@ -34,12 +44,64 @@ public:
     // Cancel, the Escape key and the close box all end up here.
     void reject() override;
 
-protected:
+    // How the scan waits one second for the lamp; tests replace it so they
+    // need not wait.
+    void setLampWait(std::function<void()> waitOneSecond);
+
+    // The pictures as they stand, for tests and benchmarks.
+    const imaging::DibImage& originalImage() const { return m_hBmpOriginal; }
+    const imaging::DibImage& sourceImage() const;
+    const imaging::DibImage& adjustedImage() const { return m_hBmpAdjusted; }
+
+    // The dialog's own operations, in the order a subclass meets them.
+    virtual void BuildToneTable(imaging::ToneTable& table, int brightness, int contrast,
+                                int highlight, int shadow, float gamma);
+    virtual void PrepareScanParameters();
+    virtual void ComputeScanArea();
+    virtual void ReportScannerStatus();
+    virtual void CopyScanGeometry(const scanner::ScanParameterRecord& record);
+    virtual int ScaleValue(int value, int multiplier, int divisor);
+    virtual void ImageProcess(std::uint8_t* pixels, int width, int height);
+    virtual void ImageFlip(std::uint8_t* pixels, int width, int height);
     virtual void LoadButtonCaptions();
 
 private:
     void OnBnClickedCancel();
     void OnDestroy();
+
+    // Scanning.
+    void OnScan();
+    void waitForLamp();
+    bool chooseSource();
+    void releaseImages();
+    void applyValuesAfterScan();
+    void enableControlsAfterScan();
+    void showMessage(const QString& text, platform::MessageIcon icon);
+
+    // The pictures.
+    void BuildOriginalImage(const std::uint8_t* scanBuffer);
+    void BuildSourceImage(const std::uint8_t* scanBuffer);
+    void RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight, int shadow);
+    void rebuildFromSliders();
+
+    // The adjustment controls.
+    void SetAdjustmentValues(int brightness, int contrast, int highlight, int shadow, int gamma);
+    void OnHScroll();
+    void OnBnClickedReset();
+    void OnGammaFocusLost();
+    void OnBnClickedApplyIcc();
+    enum class Box { Brightness, Contrast, Highlight, Shadow, Gamma };
+    static constexpr Box allBoxes[] = {Box::Brightness, Box::Contrast, Box::Highlight,
+                                       Box::Shadow, Box::Gamma};
+    void onBoxEdited(Box box);
+    void runBoxRule(Box box);
+    void writeBox(Box box, const QString& text);
+    void writeMembersToBoxes();
+    void readBoxesIntoMembers();
+    QLineEdit* boxEdit(Box box) const;
+    QString& boxMember(Box box);
+    QSlider* boxSlider(Box box) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     enum class FailureBranch { NoScanner, Driver, ColourLibrary };
     bool fail(FailureBranch branch);
@@ -74,6 +136,23 @@ private:
     QLineEdit* m_editShadow = nullptr;
     QComboBox* m_comboPreset = nullptr;
     QCheckBox* m_checkApplyIcc = nullptr;
+    imaging::PreviewFrame* m_viewOriginal = nullptr;
+    imaging::PreviewFrame* m_viewAdjusted = nullptr;
+
+    scanner::ScanParameterRecord m_scanParam;
+    int m_nScanWidth = 0;
+    int m_nScanLength = 0;
+    bool m_bUseADF = false;
+    scanner::ImageGeometry m_geometry{};
+    scanner::PageBuffer m_pScanBuffer;
+    std::function<void()> m_waitOneSecond;
+
+    imaging::BitmapInfoHeader m_bmi;
+    imaging::DibImage m_hBmpOriginal;
+    // Null while the original image serves as the source, as it does right
+    // after a scan.
+    imaging::DibImage m_hBmpSource;
+    imaging::DibImage m_hBmpAdjusted;
 
     QString m_strBrightness;
     QString m_strContrast;

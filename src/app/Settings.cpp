@@ -3,23 +3,31 @@
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
 
+#include <utility>
+
 namespace tintovar::app {
 
 namespace {
 
 constexpr int languageNameCapacity = 256;
 
+// The keys of section "SaveCustom", in the order they are written.
+constexpr std::pair<const char16_t*, int SavedValues::*> savedValueKeys[] = {
+    {u"ScanTimes", &SavedValues::scanTimes}, {u"Brightness", &SavedValues::brightness},
+    {u"Contrast", &SavedValues::contrast},   {u"Highlight", &SavedValues::highlight},
+    {u"Shadow", &SavedValues::shadow},       {u"Gamma", &SavedValues::gamma},
+};
 
 } // namespace
 
 QString huesetIniPath(const QString& scannerFolder)
 {
-    return platform::withTrailingSlash(scannerFolder) + (QStringLiteral("hueset.ini"));
+    return platform::withTrailingSlash(scannerFolder) + QStringLiteral("hueset.ini");
 }
 
 QString valueIniPath(const QString& scannerFolder)
 {
-    return platform::withTrailingSlash(scannerFolder) + (QStringLiteral("TintovarValue.ini"));
+    return platform::withTrailingSlash(scannerFolder) + QStringLiteral("TintovarValue.ini");
 }
 
 QString readLanguageName(const QString& scannerIniFile)
@@ -33,16 +41,19 @@ bool readApplyIcc(const QString& huesetIniFile)
     return platform::readProfileInt(huesetIniFile, u"Custom", u"ApplyICC", 1) != 0;
 }
 
+SavedValues readSavedValues(const QString& valueIniFile)
+{
+    SavedValues values;
+    for (const auto& [key, member] : savedValueKeys)
+        values.*member = platform::readProfileInt(valueIniFile, u"SaveCustom", key, 0);
+    return values;
+}
+
 bool writeSavedValues(const QString& valueIniFile, const SavedValues& values, QString* errorText)
 {
-    const std::pair<const char16_t*, int> keys[] = {
-        {u"ScanTimes", values.scanTimes}, {u"Brightness", values.brightness},
-        {u"Contrast", values.contrast},   {u"Highlight", values.highlight},
-        {u"Shadow", values.shadow},       {u"Gamma", values.gamma},
-    };
-    for (const auto& [key, value] : keys) {
-        if (!platform::writeProfileString(valueIniFile, u"SaveCustom", key, QString::number(value),
-                                          errorText))
+    for (const auto& [key, member] : savedValueKeys) {
+        if (!platform::writeProfileString(valueIniFile, u"SaveCustom", key,
+                                          QString::number(values.*member), errorText))
             return false;
     }
     return true;

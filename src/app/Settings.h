@@ -26,6 +26,9 @@ struct SavedValues {
     int gamma = 10;  // tenths: 10 is gamma 1.0
 };
 
+// Reads the six keys; each missing one reads as 0.
+SavedValues readSavedValues(const QString& valueIniFile);
+
 // Writes the six keys in their fixed order; false when the file could not be
 // written, with the reason in errorText.
 bool writeSavedValues(const QString& valueIniFile, const SavedValues& values,

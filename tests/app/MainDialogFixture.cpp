@@ -47,6 +47,11 @@ void MainDialogFixture::setDriverSetting(const QString& folder, const QString& k
 bool MainDialogFixture::start(int choice, ListAnswer answer)
 {
     dialog = std::make_unique<app::CScannerDlg>(platform::Folders(root.path()), messages);
+    dialog->setLampWait([this] {
+        ++lampWaits;
+        if (duringLampWait)
+            duringLampWait();
+    });
     if (answer != ListAnswer::None) {
         whenModalDialogOpens([choice, answer](QWidget* list) {
             if (answer == ListAnswer::Escape) {
@@ -63,6 +68,18 @@ bool MainDialogFixture::start(int choice, ListAnswer answer)
         });
     }
     return dialog->OnInitDialog();
+}
+
+void MainDialogFixture::scan()
+{
+    QTest::mouseClick(platform::control<QPushButton>(*dialog, 1002), Qt::LeftButton);
+}
+
+void MainDialogFixture::setApplyIcc(const QString& folder, bool checked)
+{
+    ASSERT_TRUE(platform::writeProfileString(folder + QStringLiteral("hueset.ini"), u"Custom",
+                                             u"ApplyICC", checked ? QStringLiteral("1")
+                                                                  : QStringLiteral("0")));
 }
 
 QMap<QString, QByteArray> MainDialogFixture::snapshot() const

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tintovar::test {
@@ -33,6 +34,10 @@ public:
     enum class ListAnswer { Choose, Escape, None };
     bool start(int choice = 0, ListAnswer answer = ListAnswer::Choose);
 
+    // Presses Scan. The lamp's one-second waits are counted, not waited.
+    void scan();
+    void setApplyIcc(const QString& folder, bool checked);
+
     // Every file below the root with its contents.
     QMap<QString, QByteArray> snapshot() const;
 
@@ -47,6 +52,8 @@ public:
     TemporaryFolder logs;
     ScriptedMessageService messages;
     std::unique_ptr<app::CScannerDlg> dialog;
+    int lampWaits = 0;
+    std::function<void()> duringLampWait;
 };
 
 } // namespace tintovar::test

@@ -23,6 +23,12 @@ namespace {
 constexpr int adjustmentAndPresetControls[] = {1021, 1022, 1023, 1024, 1030, 1045, 1046,
                                                1047, 1048, 1049, 1019, 1042, 1066, 1012};
 
+// Settings texts on one line, for test names.
+std::string oneLine(const char* text)
+{
+    return QString::fromUtf8(text).replace('\n', QLatin1String("; ")).toStdString();
+}
+
 QStringList comboEntries(const QComboBox& combo)
 {
     QStringList entries;
@@ -133,6 +139,11 @@ struct PresetFileCase {
     int presets;
 };
 
+void PrintTo(const PresetFileCase& lengthCase, std::ostream* out)
+{
+    *out << lengthCase.length << " bytes";
+}
+
 class PresetCount : public MainDialogFixture,
                     public testing::WithParamInterface<PresetFileCase> {};
 
@@ -171,6 +182,11 @@ struct ApplyIccCase {
     bool checked;
 };
 
+void PrintTo(const ApplyIccCase& iccCase, std::ostream* out)
+{
+    *out << '"' << oneLine(iccCase.contents) << '"';
+}
+
 class ApplyIccAtStart : public MainDialogFixture,
                         public testing::WithParamInterface<ApplyIccCase> {};
 
@@ -195,6 +211,11 @@ struct ColourSettingsCase {
     int intent;
     int colourSpace;
 };
+
+void PrintTo(const ColourSettingsCase& settingsCase, std::ostream* out)
+{
+    *out << '"' << oneLine(settingsCase.settings) << '"';
+}
 
 class ColourSettings : public MainDialogFixture,
                        public testing::WithParamInterface<ColourSettingsCase> {};
@@ -230,6 +251,12 @@ constexpr char startValues[] =
     "[SaveCustom]\nScanTimes=0\nBrightness=0\nContrast=0\nHighlight=255\nShadow=0\nGamma=10\n";
 
 enum class CloseBy { CancelButton, EscapeKey, CloseBox };
+
+void PrintTo(CloseBy way, std::ostream* out)
+{
+    constexpr const char* names[] = {"Cancel button", "Escape key", "close box"};
+    *out << names[static_cast<int>(way)];
+}
 
 class Closing : public MainDialogFixture, public testing::WithParamInterface<CloseBy> {};
 
@@ -285,6 +312,11 @@ struct FailureCase {
     const char* message;
     bool listShown = true;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
 class StartFailure : public MainDialogFixture,
                      public testing::WithParamInterface<FailureCase> {

@@ -1,0 +1,304 @@
+#include "scanner/PreviewScan.h"
+
+#include "colour/ColourLink.h"
+#include "i18n/LanguageText.h"
+#include "imaging/ToneTable.h"
+#include "res/StringTable.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace tintovar::scanner {
+
+namespace {
+
+// A4 in thousandths of an inch.
+constexpr int kA4Width = 8268;
+constexpr int kA4Length = 11693;
+constexpr int kThousandthsPerInch = 1000;
+
+// The preview is taken at 100 dots per inch; the record's lengths count
+// 1/300 inch.
+constexpr int kPreviewResolution = 100;
+constexpr int kRecordLengthUnit = 300;
+
+constexpr int kSmallestPixelAlign = 4;
+
+// Scan parameter record bytes without a name of their own; the driver expects
+// exactly these values.
+constexpr std::size_t kFixedByte19 = 19;
+constexpr std::size_t kFixedWord24 = 24;
+constexpr std::size_t kFixedByte45 = 45;
+
+// GeneralOperation's question "does the driver centre feeder pages itself?".
+constexpr std::int32_t kCentringOperation = 1;
+constexpr std::int32_t kCentringRequest = 21;
+constexpr std::int32_t kCentringParameter = 6;
+constexpr std::int32_t kCentringOption = 1;
+
+// GetLightStatus answers.
+constexpr std::uint8_t kLampOff = 0;
+constexpr std::uint8_t kLampReady = 1;
+
+bool lampIsWarming(std::uint8_t status)
+{
+    return status == 2 || status == 3;
+}
+
+// Left edge of a feeder page centred across the scanner's feeder width. A
+// page wider than that width gives a negative offset, which the record
+// carries in its 16 bits as it stands.
+std::uint16_t centredLeft(const ScanParameterRecord& record, const ScannerAbilityExRecord& ability)
+{
+    const int offset = (int{ability.maxWidth()} - int{record.width()}) / 2;
+    return static_cast<std::uint16_t>(offset);
+}
+
+bool driverCentresFeederPages(const DriverLink& driver)
+{
+    if (!driver.provides(&DriverEntryPoints::m_pfnGeneralOperation))
+        return false;
+    std::uint8_t centresItself = 0;
+    const std::int32_t result = driver.call(&DriverEntryPoints::m_pfnGeneralOperation, kCentringOperation,
+                                            kCentringRequest, kCentringParameter, kCentringOption,
+                                            &centresItself);
+    return result != 0 && centresItself != 0;
+}
+
+struct FeederAnswer {
+    std::int32_t result;  // GetADFStatus's own: 0 when the query failed
+    bool holdsPaper;
+};
+
+// Paper counts as there only when the driver says so, so a failed or missing
+// query reads as an empty feeder.
+FeederAnswer askFeeder(const DriverLink& driver)
+{
+    std::uint8_t paper = 0;
+    const std::int32_t result = driver.call(&DriverEntryPoints::m_pfnGetADFStatus, &paper);
+    return {result, paper != 0};
+}
+
+// Neutral tables for the driver's three channels and the colour library, and
+// the page size for the colour library.
+void sendNeutralTables(const DriverLink& driver, const colour::ColourLink& colour, const ImageGeometry& geometry)
+{
+    // The neutral settings build the identity table.
+    imaging::ToneTable table;
+    imaging::BuildToneTable(table, 100, 100, 255, 0, 100.0f);
+
+    for (std::int32_t channel = 1; channel <= 3; ++channel)
+        driver.call(&DriverEntryPoints::m_pfnSetGammaTable, table.data(), channel, std::int32_t{256});
+
+    colour.adjust(0.0, 0.0, 0.0, table.data(), table.data(), table.data(), 256);
+    colour.initial(geometry.width);
+    colour.initial(static_cast<std::uint32_t>(pageBytes(geometry)));
+}
+
+} // namespace
+
+int ScaleValue(int a, int b, int c)
+{
+    assert(c != 0);
+    // Unsigned multiplication wraps where a signed overflow would be undefined.
+    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+    return static_cast<int>(std::int64_t{product} / c);
+}
+
+ScanArea ComputeScanArea()
+{
+    return {static_cast<std::uint16_t>(ScaleValue(kA4Width, kPreviewResolution, kThousandthsPerInch)),
+            static_cast<std::uint16_t>(ScaleValue(kA4Length, kPreviewResolution, kThousandthsPerInch))};
+}
+
+ScanParameterRecord PrepareScanParameters(const ScanArea& area, const ScannerAbilityExRecord& ability,
+                                          bool useFeeder, const DriverLink& driver)
+{
+    ScanParameterRecord record;
+    record.setWidth(static_cast<std::uint16_t>(ScaleValue(area.width, kRecordLengthUnit, kPreviewResolution)));
+    record.setLength(static_cast<std::uint16_t>(ScaleValue(area.length, kRecordLengthUnit, kPreviewResolution)));
+
+    record.setLines(static_cast<std::uint16_t>(area.length));
+    const int alignment = std::max<int>(ability.pixelAlign(), kSmallestPixelAlign);
+    record.setPixelsPerLine(static_cast<std::uint16_t>(area.width / alignment * alignment));
+
+    record.setBitsPerPixel(24);
+    record.setModeCode((ability.modeFlags() & ScannerAbilityExRecord::kModeCode4) != 0 ? 4 : 3);
+    record.setSource(useFeeder ? ScanParameterRecord::kSourceFeeder : ScanParameterRecord::kSourceFlatbed);
+
+    if (useFeeder && !driverCentresFeederPages(driver))
+        record.setLeft(centredLeft(record, ability));
+
+    record.setByte(kFixedByte19, 255);
+    record.setU16(kFixedWord24, 0x9000);
+    record.setXResolution(kPreviewResolution);
+    record.setYResolution(kPreviewResolution);
+    record.setByte(kFixedByte45, 1);
+    return record;
+}
+
+ImageGeometry CopyScanGeometry(const ScanParameterRecord& record)
+{
+    const int bytesPerPixel = record.bitsPerPixel() == 48 ? 6 : 3;
+    return {record.pixelsPerLine(), record.lines(), std::int32_t{record.pixelsPerLine()} * bytesPerPixel};
+}
+
+bool isUsableGeometry(const ImageGeometry& geometry)
+{
+    if (geometry.width == 0 || geometry.width > kWidestUsableLine || geometry.height == 0)
+        return false;
+    if (geometry.bytesPerLine < std::int32_t{geometry.width} * 3)
+        return false;
+    return pageBytes(geometry) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+std::size_t pageBytes(const ImageGeometry& geometry)
+{
+    if (geometry.bytesPerLine < 0)
+        return 0;
+    return std::size_t{geometry.height} * static_cast<std::size_t>(geometry.bytesPerLine);
+}
+
+std::size_t scanLineBytes(const ScanParameterRecord& record)
+{
+    const std::size_t pixels = record.pixelsPerLine();
+    switch (record.bitsPerPixel()) {
+    case 1:
+        return (pixels + 7) / 8;
+    case 8:
+        return pixels;
+    default:
+        return pixels * 3;
+    }
+}
+
+LampCheck checkLamp(const DriverLink& driver)
+{
+    std::uint8_t status = kLampReady;
+    if (driver.call(&DriverEntryPoints::m_pfnGetLightStatus, &status) == 0)
+        return LampCheck::QueryFailed;
+    if (status == kLampOff)
+        driver.call(&DriverEntryPoints::m_pfnLampOn);
+    return status == kLampReady ? LampCheck::Ready : LampCheck::NeedsWarmUp;
+}
+
+void waitForLamp(const DriverLink& driver, const std::function<void()>& waitOneSecond)
+{
+    std::uint8_t status = kLampOff;
+    do {
+        waitOneSecond();
+        driver.call(&DriverEntryPoints::m_pfnGetLightStatus, &status);
+    } while (lampIsWarming(status));
+}
+
+SourceChoice chooseSource(const ScannerAbilityExRecord& ability, const DriverLink& driver)
+{
+    const std::uint16_t sources = ability.sourceFlags();
+    if ((sources & ScannerAbilityExRecord::kSourceFlatbedAndFeeder) != 0)
+        return askFeeder(driver).holdsPaper ? SourceChoice::Feeder : SourceChoice::Flatbed;
+    if ((sources & ScannerAbilityExRecord::kSourceFlatbed) != 0)
+        return SourceChoice::Flatbed;
+    return askFeeder(driver).holdsPaper ? SourceChoice::Feeder : SourceChoice::FeederEmpty;
+}
+
+ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, ScanParameterRecord& record,
+                   const ImageGeometry& geometry, std::span<std::uint8_t> pageBuffer, const ScanProgress& progress)
+{
+    if (record.source() == ScanParameterRecord::kSourceFeeder) {
+        const FeederAnswer feeder = askFeeder(driver);
+        if (feeder.result == 0)
+            return ScanFeederQueryFailed;
+        if (!feeder.holdsPaper)
+            return ScanFeederEmpty;
+    }
+
+    if (driver.call(&DriverEntryPoints::m_pfnSetScanParameter, record.data()) == 0)
+        return ScanParametersRefused;
+
+    sendNeutralTables(driver, colour, geometry);
+
+    // Read after SetScanParameter, which may have changed the record.
+    const std::size_t length = scanLineBytes(record);
+    const int lines = record.lines();
+    if (length * static_cast<std::size_t>(lines) > pageBuffer.size())
+        return ScanReadFailed;
+
+    if (driver.call(&DriverEntryPoints::m_pfnStartScan) == 0)
+        return ScanStartFailed;
+
+    std::uint8_t flag = 0;
+    for (int line = 0; line < lines; ++line) {
+        std::uint8_t* destination = pageBuffer.data() + static_cast<std::size_t>(line) * length;
+        if (driver.call(&DriverEntryPoints::m_pfnReadScan, &flag, destination, static_cast<std::uint32_t>(length))
+            == 0)
+            return ScanReadFailed;
+        if (progress)
+            progress(line + 1, lines);
+    }
+
+    if (driver.call(&DriverEntryPoints::m_pfnStopScan) == 0)
+        return ScanStopFailed;
+    return ScanPageRead;
+}
+
+ScannerStatus readScannerStatus(const DriverLink& driver)
+{
+    ScannerStatus status;
+    if (driver.call(&DriverEntryPoints::m_pfnGetScannerStatusEx, &status.address, &status.type, &status.scanMode,
+                    &status.errorCode)
+        == 0)
+        return {};
+    return status;
+}
+
+QString statusReportText(const ScannerStatus& status, const QString& scannerIniPath, const QString& language)
+{
+    const QByteArray format = res::loadString(res::stringId::ScannerStatusReport).toUtf8();
+    const QString values = QString::asprintf(format.constData(), int{status.address}, int{status.type},
+                                             int{status.scanMode}, int{status.errorCode});
+    const QString errorText = i18n::lookupText(scannerIniPath, language, QStringLiteral("Err%1").arg(status.errorCode),
+                                               QString(), i18n::textCapacity);
+    return values + QLatin1Char('\n') + errorText;
+}
+
+void PageBuffer::FreeMemory::operator()(std::uint8_t* bytes) const
+{
+    std::free(bytes);
+}
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept
+    : m_bytes(std::move(other.m_bytes))
+    , m_size(std::exchange(other.m_size, 0))
+{
+}
+
+PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept
+{
+    m_bytes = std::move(other.m_bytes);
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
+}
+
+PageBuffer PageBuffer::allocate(std::size_t size)
+{
+    PageBuffer buffer;
+    if (size == 0)
+        return buffer;
+    // calloc reports a refusal as null instead of throwing, and a block this
+    // large comes from the system already zeroed.
+    buffer.m_bytes.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+    if (buffer.isNull())
+        return buffer;
+    buffer.m_size = size;
+    return buffer;
+}
+
+QString pageBufferFailureText(std::size_t size)
+{
+    return QStringLiteral("Not enough memory for the scanned page (%1 bytes).").arg(static_cast<qulonglong>(size));
+}
+
+} // namespace tintovar::scanner
