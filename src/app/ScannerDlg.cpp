@@ -517,7 +517,7 @@ void CScannerDlg::RebuildAdjustedImage(int brightness, int contrast, int gamma, 
     BuildToneTable(table, brightness + 100, contrast + 100, highlight, shadow,
                    static_cast<float>(gamma * 10));
     imaging::mapThroughToneTable(sourceImage(), table, m_hBmpAdjusted);
-    m_viewOriginal->showImage(m_hBmpOriginal);
+    // The left frame keeps the picture it scaled at scan time.
     m_viewAdjusted->showImage(m_hBmpAdjusted);
     m_comboPreset->setCurrentIndex(0);
 }
