@@ -1,11 +1,11 @@
 #include "SampleInstallation.h"
 
 #include "SampleProfiles.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tintovar::sample {
 
@@ -123,11 +123,7 @@ public:
     {
         if (QFileInfo::exists(path))
             return true;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
-            || !file.commit())
-            return failed(path, file.errorString());
-        return true;
+        return write(path, contents);
     }
 
     // The libraries are build products, not user data: replace a stale copy.
@@ -140,11 +136,7 @@ public:
         QFile existing(target);
         if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents)
             return true;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
-            || !file.commit())
-            return failed(target, file.errorString());
-        return true;
+        return write(target, contents);
     }
 
     bool writeProfileIfMissing(const QString& path, SampleCast cast)
@@ -157,6 +149,11 @@ public:
     }
 
 private:
+    bool write(const QString& path, const QByteArray& contents)
+    {
+        return platform::writeFileSafely(path, contents, m_errorText);
+    }
+
     bool failed(const QString& path, const QString& reason)
     {
         if (m_errorText != nullptr)

@@ -7,7 +7,9 @@
 #include "imaging/PreviewFrame.h"
 #include "platform/DialogBuilder.h"
 #include "platform/ProfileFile.h"
+#include "presets/PresetBox.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetValues.h"
 #include "res/ApplicationIcon.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
@@ -16,15 +18,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 namespace tintovar::app {
 
@@ -53,6 +55,7 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
     , m_folders(std::move(folders))
     , m_messages(messages)
     , m_hIcon(res::applicationIcon())
+    , m_presetListDlg(messages, this)
 {
     platform::buildDialog(*this, res::dialogTemplate(res::dialog::Main));
     m_sliderBrightness = platform::control<QSlider>(*this, id::BrightnessSlider);
@@ -73,8 +76,6 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
         imaging::PreviewFrame::replacePlaceholder(platform::controlById(*this, id::AdjustedFrame));
 
     m_waitOneSecond = [] {
-        // The notice and the frames keep painting while the lamp warms; the
-        // notice is modal, so no input reaches the main dialog meanwhile.
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
@@ -85,6 +86,12 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
     connect(platform::control<QPushButton>(*this, id::Reset), &QPushButton::clicked, this,
             &CScannerDlg::OnBnClickedReset);
     connect(m_checkApplyIcc, &QCheckBox::clicked, this, &CScannerDlg::OnBnClickedApplyIcc);
+    connect(platform::control<QPushButton>(*this, id::Add), &QPushButton::clicked, this,
+            &CScannerDlg::OnBnClickedAdd);
+    connect(platform::control<QPushButton>(*this, id::Delete), &QPushButton::clicked, this,
+            &CScannerDlg::OnBnClickedDelete);
+    // Only the user's choices: the program's own selections change nothing.
+    connect(m_comboPreset, &QComboBox::activated, this, &CScannerDlg::OnCbnSelchangePreset);
     for (QSlider* slider : {m_sliderBrightness, m_sliderContrast, m_sliderHighlight, m_sliderShadow,
                             m_sliderGamma}) {
         // Only the user's moves arrive here: the program sets positions with
@@ -137,6 +144,7 @@ bool CScannerDlg::OnInitDialog()
     setUpSliders();
     m_nScanCount = 0;
     m_bFirstScan = true;
+    m_presetListDlg.m_strFolder = m_strScannerDir;
     countPresets();
     loadTexts(productName);
     m_strValueIniPath = valueIniPath(m_strScannerDir);
@@ -207,16 +215,16 @@ void CScannerDlg::setUpSliders()
 
 void CScannerDlg::countPresets()
 {
+    int& presetCount = m_presetListDlg.m_nPresetCount;
     presets::PresetFile presetFile;
-    const QString path = presets::presetFilePath(m_strScannerDir);
-    if (!presetFile.open(path)) {
-        m_messages.show(nullptr, {platform::fileErrorText(path, presetFile.errorText()),
-                                  applicationName(), platform::MessageIcon::Exclamation});
-        m_nPresetCount = 0;
+    if (!presetFile.open(presets::presetFilePath(m_strScannerDir))) {
+        showFileProblem(presetFile.errorMessage());
+        presetCount = 0;
         return;
     }
-    m_nPresetCount = presets::presetCountForLength(presetFile.length());
-    if (m_nPresetCount >= presets::maximumPresetCount)
+    // A file outside the format lists no presets; Add and Delete refuse it.
+    presetCount = presetFile.presetCount();
+    if (presetCount >= presets::maximumPresetCount)
         setControlsEnabled({id::Add}, false);
 }
 
@@ -231,8 +239,8 @@ void CScannerDlg::loadTexts(const QString& productName)
 
     m_szPresetLabel = languageText(u"Custom", QStringLiteral("Custom"), i18n::labelCapacity);
     m_comboPreset->addItem(QString::fromUtf8(res::text::NoPreset));
-    for (int number = 1; number <= m_nPresetCount; ++number)
-        m_comboPreset->addItem(QStringLiteral("%1 %2").arg(m_szPresetLabel).arg(number));
+    for (int number = 1; number <= m_presetListDlg.m_nPresetCount; ++number)
+        m_comboPreset->addItem(presets::presetDisplayName(m_szPresetLabel, number));
     m_comboPreset->setCurrentIndex(-1);
 
     const int capacity = i18n::labelCapacity;
@@ -378,11 +386,13 @@ void CScannerDlg::OnScan()
 
 void CScannerDlg::waitForLamp()
 {
+    // Neither the dialog nor its notice takes input while the lamp warms, but
+    // both keep painting, so the notice shows its text.
+    setEnabled(false);
     scanner::CWarmUpDlg notice(this);
-    notice.setWindowModality(Qt::ApplicationModal);
     notice.show();
     scanner::waitForLamp(m_driver, m_waitOneSecond);
-    notice.hide();
+    setEnabled(true);
 }
 
 bool CScannerDlg::chooseSource()
@@ -447,6 +457,7 @@ void CScannerDlg::releaseImages()
     m_hBmpOriginal = {};
     m_hBmpSource = {};
     m_hBmpAdjusted = {};
+    m_hBmpPreset = {};
 }
 
 void CScannerDlg::applyValuesAfterScan()
@@ -477,9 +488,10 @@ void CScannerDlg::enableControlsAfterScan()
                         id::ContrastEdit, id::HighlightEdit, id::ShadowEdit, id::GammaEdit, id::Add,
                         id::Reset, id::PresetChoice},
                        true);
-    if (m_nPresetCount >= presets::maximumPresetCount)
+    const int presetCount = m_presetListDlg.m_nPresetCount;
+    if (presetCount >= presets::maximumPresetCount)
         setControlsEnabled({id::Add}, false);
-    setControlsEnabled({id::Delete}, m_nPresetCount > 0);
+    setControlsEnabled({id::Delete}, presetCount > 0);
 }
 
 // --- The pictures ---------------------------------------------------------------
@@ -554,6 +566,142 @@ void CScannerDlg::OnBnClickedApplyIcc()
         return;
     BuildSourceImage(m_pScanBuffer.data());
     rebuildFromSliders();
+}
+
+// --- Presets -----------------------------------------------------------------
+
+void CScannerDlg::showFileProblem(const QString& text)
+{
+    m_messages.show(this, {text, applicationName(), platform::MessageIcon::Exclamation});
+}
+
+bool CScannerDlg::openPresetFileForWriting(presets::PresetFile& presetFile)
+{
+    if (!presetFile.open(presets::presetFilePath(m_strScannerDir))) {
+        showFileProblem(presetFile.errorMessage());
+        return false;
+    }
+    if (!presetFile.isInFormat()) {
+        showFileProblem(presets::damagedFileText(presetFile.path(), presetFile.length()));
+        return false;
+    }
+    return true;
+}
+
+QStringList CScannerDlg::presetEntries() const
+{
+    QStringList entries;
+    for (int index = 0; index < m_comboPreset->count(); ++index)
+        entries << m_comboPreset->itemText(index);
+    return entries;
+}
+
+void CScannerDlg::setPresetEntries(const QStringList& entries)
+{
+    m_comboPreset->clear();
+    m_comboPreset->addItems(entries);
+}
+
+void CScannerDlg::OnBnClickedAdd()
+{
+    const QString caption = languageText(u"IDD_SaveProfileDlg", QStringLiteral("Add Confirm"),
+                                         i18n::textCapacity);
+    // Held, and locked, until the preset is stored or the question refused.
+    presets::PresetFile presetFile;
+    if (!openPresetFileForWriting(presetFile))
+        return;
+    const int number = presetFile.presetCount() + 1;
+    const QString question = QString::fromUtf8(res::text::AddConfirmation)
+                                 .replace(QLatin1String("%s"), m_szPresetLabel)
+                                 .replace(QLatin1String("%d"), QString::number(number));
+    platform::Message confirmation{question, caption, platform::MessageIcon::None,
+                                   platform::MessageButtons::OkCancel, true};
+    if (m_messages.show(this, confirmation) != platform::MessageAnswer::Ok)
+        return;
+
+    m_nBrightness = m_sliderBrightness->value();
+    m_nContrast = m_sliderContrast->value();
+    m_nHighlight = m_sliderHighlight->value();
+    m_dGamma = m_sliderGamma->value();
+    m_nShadow = m_sliderShadow->value();
+    imaging::ToneTable table;
+    BuildToneTable(table, m_nBrightness + 100, m_nContrast + 100, m_nHighlight & 0xFF,
+                   m_nShadow & 0xFF, static_cast<float>(static_cast<int>(m_dGamma * 10.0)));
+    if (!presetFile.appendTable(table)) {
+        showFileProblem(presetFile.errorMessage());
+        return;
+    }
+    int& presetCount = m_presetListDlg.m_nPresetCount;
+    presetCount = number;
+    if (presetCount < presets::maximumPresetCount)
+        setControlsEnabled({id::Add, id::Delete, id::PresetChoice}, true);
+    else
+        setControlsEnabled({id::Add}, false);
+
+    m_comboPreset->addItem(presets::presetDisplayName(m_szPresetLabel, number));
+    m_comboPreset->setCurrentIndex(number);
+    QString errorText;
+    if (!presets::writePresetValues(m_strValueIniPath, number,
+                                    {m_strBrightness, m_strContrast, m_strHighlight, m_strShadow,
+                                     m_sliderGamma->value()},
+                                    &errorText))
+        showFileProblem(errorText);
+}
+
+void CScannerDlg::OnBnClickedDelete()
+{
+    if (m_presetListDlg.DoModal() != QDialog::Accepted)
+        return;
+    const int chosen = m_presetListDlg.m_nSelected;
+    const int presetCount = m_presetListDlg.m_nPresetCount;
+    if (chosen < 0 || chosen >= presetCount)
+        return;
+    const int selection = m_comboPreset->currentIndex();
+
+    presets::PresetFile presetFile;
+    if (!openPresetFileForWriting(presetFile))
+        return;
+    if (!presetFile.removePreset(chosen + 1)) {
+        showFileProblem(presetFile.errorMessage());
+        return;
+    }
+    QString errorText;
+    if (!presets::renumberAfterDelete(m_strValueIniPath, chosen, presetCount, &errorText))
+        showFileProblem(errorText);
+
+    const presets::PresetBoxAfterDelete box = presets::presetBoxAfterDelete(
+        presetEntries(), chosen, presetCount, m_szPresetLabel, selection);
+    setPresetEntries(box.entries);
+    m_presetListDlg.m_nPresetCount = presetCount - 1;
+    m_comboPreset->setCurrentIndex(box.selection);
+    setControlsEnabled({id::Add}, true);
+    setControlsEnabled({id::Delete}, presetCount - 1 > 0);
+}
+
+void CScannerDlg::OnCbnSelchangePreset()
+{
+    const int number = m_comboPreset->currentIndex();
+    if (number <= 0)
+        return;
+    presets::PresetFile presetFile;
+    if (!presetFile.open(presets::presetFilePath(m_strScannerDir))) {
+        showFileProblem(presetFile.errorMessage());
+        return;
+    }
+    const std::optional<imaging::ToneTable> table = presetFile.readTable(number);
+    if (!table) {
+        showFileProblem(presetFile.errorMessage());
+        return;
+    }
+    imaging::mapThroughToneTable(sourceImage(), *table, m_hBmpPreset);
+
+    const presets::PresetValues values = presets::readPresetValues(m_strValueIniPath, number);
+    SetAdjustmentValues(values.brightness, values.contrast, values.highlight, values.shadow,
+                        values.gammaPosition);
+    m_comboPreset->setCurrentIndex(number);
+    // The stored table, not one built again from the values, is what shows.
+    if (!m_hBmpPreset.isNull())
+        m_viewAdjusted->showImage(m_hBmpPreset);
 }
 
 // --- The adjustment controls --------------------------------------------------

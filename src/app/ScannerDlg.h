@@ -5,9 +5,11 @@
 #include "imaging/ToneTable.h"
 #include "platform/Folders.h"
 #include "platform/MessageService.h"
+#include "presets/CustomHuesetList.h"
 #include "scanner/Discovery.h"
 #include "scanner/DriverLink.h"
 #include "scanner/DriverRecords.h"
+#include "presets/PresetFile.h"
 #include "scanner/PreviewScan.h"
 
 #include <QDialog>
@@ -52,6 +54,7 @@ public:
     const imaging::DibImage& originalImage() const { return m_hBmpOriginal; }
     const imaging::DibImage& sourceImage() const;
     const imaging::DibImage& adjustedImage() const { return m_hBmpAdjusted; }
+    const imaging::DibImage& presetImage() const { return m_hBmpPreset; }
 
     // The dialog's own operations, in the order a subclass meets them.
     virtual void BuildToneTable(imaging::ToneTable& table, int brightness, int contrast,
@@ -83,6 +86,15 @@ private:
     void BuildSourceImage(const std::uint8_t* scanBuffer);
     void RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight, int shadow);
     void rebuildFromSliders();
+
+    // Presets.
+    void OnBnClickedAdd();
+    void OnBnClickedDelete();
+    void OnCbnSelchangePreset();
+    bool openPresetFileForWriting(presets::PresetFile& presetFile);
+    void showFileProblem(const QString& text);
+    void setPresetEntries(const QStringList& entries);
+    QStringList presetEntries() const;
 
     // The adjustment controls.
     void SetAdjustmentValues(int brightness, int contrast, int highlight, int shadow, int gamma);
@@ -153,6 +165,7 @@ private:
     // after a scan.
     imaging::DibImage m_hBmpSource;
     imaging::DibImage m_hBmpAdjusted;
+    imaging::DibImage m_hBmpPreset;
 
     QString m_strBrightness;
     QString m_strContrast;
@@ -175,8 +188,8 @@ private:
     QString m_szLanguage;
     QString m_szPresetLabel;
 
-    // The preset count, taken from the preset file's length at start.
-    int m_nPresetCount = 0;
+    // Also holds the preset count that the whole dialog works with.
+    presets::CCustomHuesetList m_presetListDlg;
 };
 
 } // namespace tintovar::app

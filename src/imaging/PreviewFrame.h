@@ -41,6 +41,8 @@ public:
     void clearImage();
 
     bool hasImage() const;
+    // The image shown, or null.
+    const DibImage* image() const { return m_image; }
 
     // The picture as last scaled for the client area (null before the first
     // paint with an image), and how many times it has been scaled: both let a

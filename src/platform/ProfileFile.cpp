@@ -2,13 +2,13 @@
 
 #include "platform/Folders.h"
 #include "platform/MessageService.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -459,15 +459,7 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
                                    .arg(target, value));
     }
 
-    // QSaveFile writes beside the file and renames over it on commit, keeping
-    // the file's permissions, so an interrupted write leaves the old file whole.
-    const QByteArray bytes = serialize(*document);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(errorText, fileErrorText(target, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(errorText, fileErrorText(target, file.errorString()));
-    return true;
+    return writeFileSafely(target, serialize(*document), errorText);
 }
 
 } // namespace tintovar::platform

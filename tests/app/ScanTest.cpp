@@ -113,9 +113,10 @@ TEST_F(Scanning, ALampThatIsOffIsSwitchedOnAndTheNoticeShowsWhileItWarms)
     setDriverSetting(flatbedFolder(), "LampStatus", "0,2,3,1");
     QStringList noticeTexts;
     duringLampWait = [&] {
-        auto* notice = qobject_cast<scanner::CWarmUpDlg*>(QApplication::activeModalWidget());
+        auto* notice = dialog->findChild<scanner::CWarmUpDlg*>();
         ASSERT_NE(notice, nullptr);
         EXPECT_TRUE(notice->isVisible());
+        EXPECT_FALSE(dialog->isEnabled()) << "no input while the lamp warms";
         noticeTexts << notice->windowTitle() << platform::control<QLabel>(*notice, 1025)->text();
     };
     ASSERT_TRUE(start(0));
@@ -124,7 +125,8 @@ TEST_F(Scanning, ALampThatIsOffIsSwitchedOnAndTheNoticeShowsWhileItWarms)
 
     EXPECT_EQ(lampWaits, 3);
     EXPECT_EQ(noticeTexts.mid(0, 2), (QStringList{"WarmUP", "Warming Up"}));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the notice is gone";
+    EXPECT_EQ(dialog->findChild<scanner::CWarmUpDlg*>(), nullptr) << "the notice is gone";
+    EXPECT_TRUE(dialog->isEnabled());
     EXPECT_TRUE(callNames(readDriverLog(log)).contains("LampOn"));
     EXPECT_FALSE(dialog->originalImage().isNull());
 }

@@ -160,8 +160,11 @@ TEST_P(PresetCount, ComesFromThePresetFileLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PresetCount,
+                         // A length that is not whole records is a damaged file:
+                         // it lists no presets rather than a torn one.
                          testing::Values(PresetFileCase{768, 0}, PresetFileCase{1024, 1},
-                                         PresetFileCase{3327, 9}, PresetFileCase{3328, 10},
+                                         PresetFileCase{3072, 9}, PresetFileCase{3328, 10},
+                                         PresetFileCase{3327, 0}, PresetFileCase{1000, 0},
                                          PresetFileCase{700, 0}, PresetFileCase{0, 0}));
 
 TEST_F(StartUp, APresetFileHeldByAnotherCopyGivesTheFileErrorAndNoPresets)

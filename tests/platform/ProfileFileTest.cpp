@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -421,6 +422,27 @@ TEST(ProfileFileCase, NewFileGoesIntoTheExistingFolderUnderTheNameAsked)
 
     ASSERT_TRUE(writeProfileString(folder.filePath("SCANNER//hueset.ini"), u"Custom", u"ApplyICC", u"1"_s));
     EXPECT_EQ(readFile(folder.filePath("Scanner/hueset.ini")), "[Custom]\nApplyICC=1\n");
+}
+
+TEST(ProfileFileWrite, ADiskThatFillsMidWayLeavesTheOldFileWhole)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(u"TintovarValue.ini"_s);
+    QByteArray before = "[Custom 1]\nBrightness=5\n";
+    for (int section = 2; section < 100; ++section)
+        before += "[Custom " + QByteArray::number(section) + "]\nBrightness=5\nContrast=7\n";
+    writeFile(path, before);
+
+    QString errorText;
+    {
+        const tintovar::test::FileSizeLimit fullDisk(1000);
+        ASSERT_TRUE(fullDisk.isActive());
+        EXPECT_FALSE(writeProfileString(path, u"SaveCustom", u"ScanTimes", u"1"_s, &errorText));
+    }
+    EXPECT_TRUE(errorText.contains(path)) << errorText.toStdString();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"TintovarValue.ini"_s})
+        << "no half-written file is left beside it";
 }
 
 } // namespace

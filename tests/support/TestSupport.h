@@ -8,6 +8,13 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
+
+// Readable failure messages for Qt's text types.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tintovar::test {
 

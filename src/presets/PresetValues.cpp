@@ -1,0 +1,75 @@
+#include "presets/PresetValues.h"
+
+#include "platform/ProfileFile.h"
+
+#include <QStringView>
+
+#include <array>
+
+namespace tintovar::presets {
+
+namespace {
+
+constexpr std::array<QStringView, 5> valueKeys = {u"Brightness", u"Contrast", u"Highlight", u"Shadow",
+                                                  u"Gamma"};
+
+// A stored value is a short number; a longer text is cut like the 32-character
+// buffers that the section was always copied through.
+constexpr int valueTextCapacity = 32;
+
+} // namespace
+
+QString presetSectionName(int presetNumber)
+{
+    return QStringLiteral("Custom %1").arg(presetNumber);
+}
+
+bool writePresetValues(const QString& valueIniPath, int presetNumber, const PresetValueTexts& texts,
+                       QString* errorText)
+{
+    const QString section = presetSectionName(presetNumber);
+    const std::array<QString, 5> values = {texts.brightness, texts.contrast, texts.highlight, texts.shadow,
+                                           QString::number(texts.gammaPosition)};
+    for (std::size_t index = 0; index < valueKeys.size(); ++index) {
+        if (!platform::writeProfileString(valueIniPath, section, valueKeys[index], values[index], errorText))
+            return false;
+    }
+    return true;
+}
+
+PresetValues readPresetValues(const QString& valueIniPath, int presetNumber)
+{
+    const QString section = presetSectionName(presetNumber);
+    const auto read = [&](QStringView key) { return platform::readProfileInt(valueIniPath, section, key, 0); };
+    return {read(u"Brightness"), read(u"Contrast"), read(u"Highlight"), read(u"Shadow"), read(u"Gamma")};
+}
+
+bool renumberAfterDelete(const QString& valueIniPath, int deletedIndex, int presetCount, QString* errorText)
+{
+    if (deletedIndex < 0 || deletedIndex >= presetCount) {
+        if (errorText != nullptr)
+            *errorText = QStringLiteral("There is no preset %1 of %2 to delete from the file “%3”.")
+                             .arg(deletedIndex + 1)
+                             .arg(presetCount)
+                             .arg(valueIniPath);
+        return false;
+    }
+    for (int target = deletedIndex + 1; target <= presetCount - 1; ++target) {
+        const QString source = presetSectionName(target + 1);
+        const QString destination = presetSectionName(target);
+        for (const QStringView key : valueKeys) {
+            const QString text = platform::readProfileString(valueIniPath, source, key, QString(), valueTextCapacity);
+            if (!platform::writeProfileString(valueIniPath, destination, key, text, errorText))
+                return false;
+        }
+    }
+
+    const QString lastSection = presetSectionName(presetCount);
+    for (const QStringView key : valueKeys) {
+        if (!platform::writeProfileString(valueIniPath, lastSection, key, QString(), errorText))
+            return false;
+    }
+    return true;
+}
+
+} // namespace tintovar::presets

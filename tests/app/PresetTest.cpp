@@ -1,0 +1,307 @@
+#include "MainDialogFixture.h"
+
+#include "imaging/ImageRoutines.h"
+#include "imaging/PreviewFrame.h"
+#include "imaging/ToneTable.h"
+#include "platform/ProfileFile.h"
+#include "presets/PresetFile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace tintovar::test {
+namespace {
+
+QByteArray presetHeader()
+{
+    QByteArray header(768, '\0');
+    for (int index = 0; index < header.size(); ++index)
+        header[index] = static_cast<char>(index * 7 + 3);
+    return header;
+}
+
+// A stored table that no adjustment values build: every level inverted.
+QByteArray invertedTable()
+{
+    QByteArray table(256, '\0');
+    for (int level = 0; level < 256; ++level)
+        table[level] = static_cast<char>(255 - level);
+    return table;
+}
+
+// Record n of the test files: every byte n, so each preset is recognisable.
+QByteArray record(int number)
+{
+    return QByteArray(256, static_cast<char>(number));
+}
+
+class Presets : public MainDialogFixture {
+protected:
+    void SetUp() override
+    {
+        MainDialogFixture::SetUp();
+        setApplyIcc(flatbedFolder(), false);
+        setDriverSetting(flatbedFolder(), "LampStatus", "1");
+    }
+
+    QString presetFile() const { return flatbedFolder() + "hueset.qzc"; }
+    QString valuesFile() const { return flatbedFolder() + "TintovarValue.ini"; }
+
+    // `count` presets, preset n made of the byte n, with value sections whose
+    // brightness is n.
+    void writePresets(int count)
+    {
+        QByteArray contents = presetHeader();
+        for (int number = 1; number <= count; ++number) {
+            contents += record(number);
+            const QString section = QStringLiteral("Custom %1").arg(number);
+            ASSERT_TRUE(platform::writeProfileString(valuesFile(), section, u"Brightness",
+                                                     QString::number(number)));
+            ASSERT_TRUE(platform::writeProfileString(valuesFile(), section, u"Gamma", "10"));
+        }
+        writeFile(presetFile(), contents);
+    }
+
+    void startAndScan()
+    {
+        ASSERT_TRUE(start(0));
+        dialog->show();
+        scan();
+        ASSERT_FALSE(dialog->adjustedImage().isNull());
+    }
+
+    QComboBox* presetBox() const { return control<QComboBox>(1012); }
+    QStringList presetEntries() const
+    {
+        QStringList entries;
+        for (int index = 0; index < presetBox()->count(); ++index)
+            entries << presetBox()->itemText(index);
+        return entries;
+    }
+
+    // Chooses an entry of the preset box with the keyboard, as a user does.
+    void choosePreset(int index)
+    {
+        presetBox()->setFocus();
+        while (presetBox()->currentIndex() < index)
+            QTest::keyClick(presetBox(), Qt::Key_Down);
+        while (presetBox()->currentIndex() > index)
+            QTest::keyClick(presetBox(), Qt::Key_Up);
+    }
+
+    void typeInto(int id, const QString& text)
+    {
+        control<QLineEdit>(id)->selectAll();
+        QTest::keyClicks(control<QLineEdit>(id), text);
+    }
+
+    void clickAdd() { QTest::mouseClick(control<QPushButton>(1019), Qt::LeftButton); }
+
+    // Presses Delete and picks `row` in the list (or cancels it when row < 0).
+    void deletePreset(int row)
+    {
+        whenModalDialogOpens([row](QWidget* list) {
+            if (row < 0) {
+                QTest::mouseClick(platform::control<QPushButton>(*list, 2), Qt::LeftButton);
+                return;
+            }
+            auto* names = platform::control<QListWidget>(*list, 1054);
+            ASSERT_NE(names, nullptr);
+            QListWidgetItem* item = names->item(row);
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                              names->visualItemRect(item).center());
+            QTest::mouseClick(platform::control<QPushButton>(*list, 1), Qt::LeftButton);
+        });
+        QTest::mouseClick(control<QPushButton>(1042), Qt::LeftButton);
+    }
+};
+
+TEST_F(Presets, AddAsksThenStoresTheTableAndTheValues)
+{
+    startAndScan();
+    const QByteArray header = readFile(presetFile());
+    typeInto(1045, "-25");
+    messages.answers = {platform::MessageAnswer::Ok};
+    clickAdd();
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "Do you want to add a Custom 1 ?");
+    EXPECT_EQ(messages.shown[0].caption, "Add Preset");
+    EXPECT_EQ(messages.shown[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_TRUE(messages.shown[0].stayOnTop);
+
+    imaging::ToneTable table;
+    imaging::BuildToneTable(table, 75, 100, 255, 0, 100.0f);
+    EXPECT_EQ(readFile(presetFile()),
+              header + QByteArray(reinterpret_cast<const char*>(table.data()), 256));
+    EXPECT_TRUE(readFile(valuesFile())
+                    .contains("[Custom 1]\nBrightness=-25\nContrast=0\nHighlight=255\nShadow=0\n"
+                              "Gamma=10\n"));
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "Custom 1"}));
+    EXPECT_EQ(presetBox()->currentIndex(), 1);
+    EXPECT_TRUE(control<QPushButton>(1042)->isEnabled());
+}
+
+TEST_F(Presets, CancellingTheQuestionChangesNothing)
+{
+    writePresets(2);
+    startAndScan();
+    const auto before = snapshot();
+    messages.answers = {platform::MessageAnswer::Cancel};
+    clickAdd();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "Custom 1", "Custom 2"}));
+}
+
+TEST_F(Presets, TheTenthPresetDisablesAdd)
+{
+    writePresets(9);
+    startAndScan();
+    EXPECT_TRUE(control<QPushButton>(1019)->isEnabled());
+    clickAdd();
+    EXPECT_EQ(readFile(presetFile()).size(), 3328);
+    EXPECT_FALSE(control<QPushButton>(1019)->isEnabled());
+    EXPECT_EQ(presetEntries().last(), "Custom 10");
+
+    scan();
+    EXPECT_FALSE(control<QPushButton>(1019)->isEnabled()) << "still full after a scan";
+}
+
+struct DeleteCase {
+    int selectedBefore;
+    int selectedAfter;
+};
+
+void PrintTo(const DeleteCase& deleteCase, std::ostream* out)
+{
+    *out << "entry " << deleteCase.selectedBefore << " selected";
+}
+
+class DeletingTheSecondOfFour : public Presets, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeletingTheSecondOfFour, RemovesItsRecordAndRenumbersTheRest)
+{
+    writePresets(4);
+    startAndScan();
+    choosePreset(GetParam().selectedBefore);
+    deletePreset(1);
+
+    EXPECT_EQ(readFile(presetFile()), presetHeader() + record(1) + record(3) + record(4));
+    const QString values = QString::fromUtf8(readFile(valuesFile()));
+    for (const auto& [section, brightness] :
+         {std::pair{"Custom 1", "1"}, {"Custom 2", "3"}, {"Custom 3", "4"}, {"Custom 4", ""}})
+        EXPECT_EQ(platform::readProfileString(valuesFile(), QString::fromLatin1(section),
+                                              u"Brightness", "missing", 32),
+                  brightness)
+            << section;
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "Custom 1", "Custom 2", "Custom 3"}));
+    EXPECT_EQ(presetBox()->currentIndex(), GetParam().selectedAfter);
+    EXPECT_TRUE(control<QPushButton>(1042)->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(1019)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, DeletingTheSecondOfFour,
+                         testing::Values(DeleteCase{0, 0}, DeleteCase{1, 0}, DeleteCase{2, 0},
+                                         DeleteCase{3, 2}, DeleteCase{4, 3}));
+
+TEST_F(Presets, DeletingTheOnlyPresetLeavesTheHeader)
+{
+    writePresets(1);
+    startAndScan();
+    deletePreset(0);
+    EXPECT_EQ(readFile(presetFile()), presetHeader());
+    EXPECT_TRUE(readFile(valuesFile())
+                    .contains("[Custom 1]\nBrightness=\nGamma=\nContrast=\nHighlight=\nShadow=\n"));
+    EXPECT_EQ(presetEntries(), QStringList{"None"});
+    EXPECT_EQ(presetBox()->currentIndex(), 0);
+    EXPECT_FALSE(control<QPushButton>(1042)->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(1019)->isEnabled());
+}
+
+TEST_F(Presets, CancellingTheListChangesNothing)
+{
+    writePresets(3);
+    startAndScan();
+    const auto before = snapshot();
+    deletePreset(-1);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(presetEntries().size(), 4);
+}
+
+TEST_F(Presets, ChoosingAPresetShowsItsStoredTableWithItsValuesInTheControls)
+{
+    writeFile(presetFile(), presetHeader() + invertedTable());
+    writeFile(valuesFile(),
+              "[Custom 1]\nBrightness=-50\nContrast=20\nHighlight=200\nShadow=10\nGamma=15\n");
+    startAndScan();
+    choosePreset(1);
+
+    EXPECT_EQ(control<QSlider>(1021)->value(), -50);
+    EXPECT_EQ(control<QSlider>(1022)->value(), 20);
+    EXPECT_EQ(control<QSlider>(1023)->value(), 200);
+    EXPECT_EQ(control<QSlider>(1024)->value(), 10);
+    EXPECT_EQ(control<QSlider>(1030)->value(), 15);
+    EXPECT_EQ(control<QLineEdit>(1049)->text(), "1.5");
+    EXPECT_EQ(presetBox()->currentIndex(), 1);
+
+    imaging::ToneTable inverted;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(invertedTable().constData()), 256,
+                inverted.begin());
+    imaging::DibImage expected;
+    ASSERT_TRUE(imaging::mapThroughToneTable(dialog->sourceImage(), inverted, expected));
+    const imaging::DibImage& shown = dialog->presetImage();
+    EXPECT_TRUE(std::equal(expected.pixels(), expected.pixels() + expected.sizeInBytes(),
+                           shown.pixels()));
+    auto* rightFrame = control<imaging::PreviewFrame>(1010);
+    EXPECT_EQ(rightFrame->image(), &shown);
+
+    // The next change of a value leaves the preset behind.
+    QTest::keyClick(control<QSlider>(1021), Qt::Key_Right);
+    EXPECT_EQ(presetBox()->currentIndex(), 0);
+    EXPECT_EQ(rightFrame->image(), &dialog->adjustedImage());
+}
+
+TEST_F(Presets, ChoosingNoneChangesNothing)
+{
+    writePresets(2);
+    startAndScan();
+    typeInto(1045, "30");
+    choosePreset(1);
+    choosePreset(0);
+    EXPECT_EQ(control<QSlider>(1021)->value(), 1) << "the values of Custom 1 stay";
+    EXPECT_EQ(presetBox()->currentIndex(), 0);
+}
+
+TEST_F(Presets, APresetFileHeldByAnotherCopyIsNotTouched)
+{
+    writePresets(2);
+    startAndScan();
+    presets::PresetFile otherCopy;
+    ASSERT_TRUE(otherCopy.open(presetFile()));
+    const auto before = snapshot();
+    clickAdd();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(presetEntries().size(), 3);
+}
+
+TEST_F(Presets, ADamagedPresetFileIsRefusedByName)
+{
+    writeFile(presetFile(), QByteArray(1000, 'x'));
+    startAndScan();
+    EXPECT_EQ(presetEntries(), QStringList{"None"});
+    EXPECT_FALSE(control<QPushButton>(1042)->isEnabled());
+    clickAdd();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(readFile(presetFile()), QByteArray(1000, 'x'));
+}
+
+} // namespace
+} // namespace tintovar::test
