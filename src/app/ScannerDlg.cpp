@@ -99,7 +99,7 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
         connect(slider, &QSlider::valueChanged, this, &CScannerDlg::OnHScroll);
     }
     for (Box box : allBoxes) {
-        connect(boxEdit(box), &QLineEdit::textEdited, this, [this, box] { onBoxEdited(box); });
+        connect(boxEdit(box), &QLineEdit::textEdited, this, [this, box] { runBoxRule(box); });
     }
     m_editGamma->installEventFilter(this);
 }
@@ -562,7 +562,8 @@ void CScannerDlg::OnBnClickedApplyIcc()
     platform::writeProfileString(m_strHuesetIniPath, u"Custom", u"ApplyICC",
                                  m_checkApplyIcc->isChecked() ? QStringLiteral("1")
                                                               : QStringLiteral("0"));
-    if (m_pScanBuffer.isNull())
+    // A scan that failed part-way left no picture to convert.
+    if (m_pScanBuffer.isNull() || m_hBmpOriginal.isNull())
         return;
     BuildSourceImage(m_pScanBuffer.data());
     rebuildFromSliders();
@@ -767,11 +768,6 @@ void CScannerDlg::readBoxesIntoMembers()
 {
     for (Box box : allBoxes)
         boxMember(box) = boxEdit(box)->text();
-}
-
-void CScannerDlg::onBoxEdited(Box box)
-{
-    runBoxRule(box);
 }
 
 void CScannerDlg::runBoxRule(Box box)

@@ -105,7 +105,6 @@ private:
     enum class Box { Brightness, Contrast, Highlight, Shadow, Gamma };
     static constexpr Box allBoxes[] = {Box::Brightness, Box::Contrast, Box::Highlight,
                                        Box::Shadow, Box::Gamma};
-    void onBoxEdited(Box box);
     void runBoxRule(Box box);
     void writeBox(Box box, const QString& text);
     void writeMembersToBoxes();

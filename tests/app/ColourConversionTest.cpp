@@ -167,6 +167,20 @@ TEST_F(ColourConversion, AScanCallsTheColourLibraryAlikeWithTheBoxCheckedOrNot)
     EXPECT_EQ(convertedCalls.count("QZ_Icc_Convert2"), 1169) << "one call a line";
 }
 
+TEST_F(ColourConversion, AScanThatFailedPartWayLeavesBothFramesEmpty)
+{
+    setApplyIcc(flatbedFolder(), true);
+    setDriverSetting(flatbedFolder(), "Fail", "ReadScan");
+    setDriverSetting(flatbedFolder(), "FailAtLine", "500");
+    ASSERT_TRUE(start(0));
+    scan();
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(applyIccSetting(), "1");
+    EXPECT_TRUE(dialog->originalImage().isNull());
+    EXPECT_TRUE(dialog->sourceImage().isNull());
+    EXPECT_TRUE(dialog->adjustedImage().isNull());
+}
+
 TEST_F(ColourConversion, ALibraryWithoutTheConversionShowsThePictureUnconverted)
 {
     QFile::remove(flatbedFolder() + "Hueset.dll");
