@@ -8,5 +8,7 @@ build_dir="$TINTOVAR_SOURCE_DIR/build"
 root="${TINTOVAR_ROOT:-$TINTOVAR_SOURCE_DIR/sample-root}"
 
 tintovar_build "$build_dir"
+# SANE sees only its test device, from the project's own configuration.
+export SANE_CONFIG_DIR="$build_dir/bin/sane-config"
 "$build_dir/bin/tintovar-sample" "$root"
 exec "$build_dir/bin/tintovar" --root "$root" "$@"

@@ -1,6 +1,7 @@
 #include "SampleInstallation.h"
 
 #include "SampleProfiles.h"
+#include "SaneScannerFiles.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -14,10 +15,12 @@ using samples::writeSampleScannerProfile;
 
 namespace {
 
-// What sets one sample scanner apart from the other.
+// What sets one sample scanner apart from the others.
 struct ScannerContents {
     const SampleScanner& scanner;
     SampleCast cast;
+    QString driverFileName;
+    QString driverSettingsFileName;
     QByteArray driverSettings;
     QByteArray scannerIni;
     QByteArray vizudIni;
@@ -88,10 +91,10 @@ QByteArray huesetIni(const SampleScanner& scanner, bool applyIcc)
            + "\n\n[Custom]\nApplyICC=" + (applyIcc ? "1" : "0") + "\nIntent=0\nColorSpace=10\n";
 }
 
-QByteArray descriptionFile(const SampleScanner& scanner)
+QByteArray descriptionFile(const ScannerContents& contents)
 {
-    return "[DS]\nINTERFACE=" + QByteArray(sampleDriverFileName)
-           + "\nPRODUCTNAME=" + scanner.productName.toUtf8() + '\n';
+    return "[DS]\nINTERFACE=" + contents.driverFileName.toUtf8()
+           + "\nPRODUCTNAME=" + contents.scanner.productName.toUtf8() + '\n';
 }
 
 // Three opaque 256-byte records that every preset file starts with.
@@ -172,12 +175,13 @@ bool installScanner(Installer& installer, const QString& root, const QString& li
     const QString libraries = QDir(libraryFolder).absolutePath() + '/';
 
     return installer.makeFolder(folder) && installer.makeFolder(colourFolder)
-           && installer.copyLibrary(libraries + sampleDriverFileName, folder + sampleDriverFileName)
+           && installer.copyLibrary(libraries + contents.driverFileName,
+                                    folder + contents.driverFileName)
            && installer.copyLibrary(libraries + sampleColourLibraryFileName,
                                     folder + QStringLiteral("Hueset.dll"))
            && installer.writeIfMissing(folder + QStringLiteral("device.ini"),
-                                       descriptionFile(contents.scanner))
-           && installer.writeIfMissing(folder + QStringLiteral("sample-driver.conf"),
+                                       descriptionFile(contents))
+           && installer.writeIfMissing(folder + contents.driverSettingsFileName,
                                        contents.driverSettings)
            && installer.writeIfMissing(folder + QStringLiteral("hueset.ini"),
                                        huesetIni(contents.scanner, contents.applyIcc))
@@ -208,14 +212,26 @@ const SampleScanner& twinScanner()
     return scanner;
 }
 
+const SampleScanner& saneTestScanner()
+{
+    static const SampleScanner scanner{QStringLiteral("SaneTest"),
+                                       QStringLiteral("SANE Test Device"),
+                                       QStringLiteral("TintovarSaneTest.icc")};
+    return scanner;
+}
+
 bool installSampleRoot(const QString& root, const QString& libraryFolder, QString* errorText)
 {
     const QString rootFolder = QDir(root).absolutePath() + '/';
     Installer installer(errorText);
 
+    const QString sampleDriver = QString::fromLatin1(sampleDriverFileName);
+    const QString sampleDriverSettings = QStringLiteral("sample-driver.conf");
     const ScannerContents flatbed{
         flatbedScanner(),
         SampleCast::Warm,
+        sampleDriver,
+        sampleDriverSettings,
         QByteArray("[Driver]\nModel=Tintovar Flatbed\nSourceFlags=0x80\nModeFlags=0\n"
                    "PixelAlign=8\nMaxWidth=2550\nLampStatus=0,2,2,1\nPage=chart\n"),
         QByteArray("[LANGUAGE]\nLANGUAGE=English\n\n") + englishErrors,
@@ -226,6 +242,8 @@ bool installSampleRoot(const QString& root, const QString& libraryFolder, QStrin
     const ScannerContents twin{
         twinScanner(),
         SampleCast::Cool,
+        sampleDriver,
+        sampleDriverSettings,
         QByteArray("[Driver]\nModel=Tintovar Flatbed ADF\nSourceFlags=0xA0\n"
                    "ModeFlags=0x20\nPixelAlign=4\nMaxWidth=2550\nLampStatus=1\nFeederPaper=0\n"
                    "Page=chart\n"),
@@ -234,8 +252,21 @@ bool installSampleRoot(const QString& root, const QString& libraryFolder, QStrin
         "[Language]\nIDC_027=Scanner auswählen\nIDC_016=OK\n",
         false,
     };
+    // SANE's own test device, through the SANE driver.
+    const ScannerContents saneTest{
+        saneTestScanner(),
+        SampleCast::Warm,
+        QString::fromLatin1(sane_driver::saneDriverFileName),
+        QString::fromLatin1(sane_driver::saneDriverSettingsFileName),
+        sane_driver::testDeviceSettings,
+        QByteArray("[LANGUAGE]\nLANGUAGE=English\n\n") + sane_driver::englishStatusTexts,
+        englishTexts,
+        "[Language]\nIDC_027=Select Scanner\nIDC_016=OK\n",
+        false,
+    };
     return installScanner(installer, rootFolder, libraryFolder, flatbed)
-           && installScanner(installer, rootFolder, libraryFolder, twin);
+           && installScanner(installer, rootFolder, libraryFolder, twin)
+           && installScanner(installer, rootFolder, libraryFolder, saneTest);
 }
 
 } // namespace tintovar::sample

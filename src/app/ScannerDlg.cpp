@@ -13,6 +13,7 @@
 #include "res/ApplicationIcon.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
+#include "scanner/ScanProgressNotice.h"
 #include "scanner/ScannerList.h"
 #include "scanner/WarmUpDlg.h"
 
@@ -333,6 +334,11 @@ void CScannerDlg::setLampWait(std::function<void()> waitOneSecond)
     m_waitOneSecond = std::move(waitOneSecond);
 }
 
+void CScannerDlg::setScanProgressDelay(int milliseconds)
+{
+    m_progressDelayMilliseconds = milliseconds;
+}
+
 void CScannerDlg::OnScan()
 {
     m_pScanBuffer = {};
@@ -369,8 +375,7 @@ void CScannerDlg::OnScan()
     }
 
     m_driver.call(&scanner::DriverEntryPoints::m_pfnStartScanJob);
-    const scanner::ScanResult result =
-        scanner::RunScan(m_driver, m_colour, m_scanParam, m_geometry, m_pScanBuffer.bytes());
+    const scanner::ScanResult result = readPage();
     if (result == scanner::ScanPageRead)
         BuildOriginalImage(m_pScanBuffer.data());
     else if (result < 0)
@@ -382,6 +387,15 @@ void CScannerDlg::OnScan()
     if (m_checkApplyIcc->isChecked())
         OnBnClickedApplyIcc();
     ++m_nScanCount;
+}
+
+scanner::ScanResult CScannerDlg::readPage()
+{
+    scanner::ScanProgressNotice progress(*this, m_progressDelayMilliseconds);
+    return scanner::RunScan(m_driver, m_colour, m_scanParam, m_geometry, m_pScanBuffer.bytes(),
+                            [&progress](int linesRead, int totalLines) {
+                                progress.update(linesRead, totalLines);
+                            });
 }
 
 void CScannerDlg::waitForLamp()

@@ -49,6 +49,8 @@ public:
     // How the scan waits one second for the lamp; tests replace it so they
     // need not wait.
     void setLampWait(std::function<void()> waitOneSecond);
+    // How long a scan runs before its progress notice shows.
+    void setScanProgressDelay(int milliseconds);
 
     // The pictures as they stand, for tests and benchmarks.
     const imaging::DibImage& originalImage() const { return m_hBmpOriginal; }
@@ -75,6 +77,7 @@ private:
     // Scanning.
     void OnScan();
     void waitForLamp();
+    scanner::ScanResult readPage();
     bool chooseSource();
     void releaseImages();
     void applyValuesAfterScan();
@@ -157,6 +160,7 @@ private:
     scanner::ImageGeometry m_geometry{};
     scanner::PageBuffer m_pScanBuffer;
     std::function<void()> m_waitOneSecond;
+    int m_progressDelayMilliseconds = 500;
 
     imaging::BitmapInfoHeader m_bmi;
     imaging::DibImage m_hBmpOriginal;

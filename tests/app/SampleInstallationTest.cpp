@@ -22,15 +22,17 @@ TEST(SampleInstallation, LaysOutTwoScannersThatDiscoveryFinds)
     scanner::ScannerArrays scanners;
     ASSERT_TRUE(scanner::FindScanners(platform::Folders(root.path()), scanners));
     EXPECT_EQ(scanners.m_arrScannerNames,
-              (QStringList{sample::flatbedScanner().productName, sample::twinScanner().productName}));
+              (QStringList{sample::flatbedScanner().productName, sample::twinScanner().productName,
+                           sample::saneTestScanner().productName}));
 
     for (const QString& folder : scanners.m_arrScannerDirs) {
         for (const char* name : {"Hueset.dll", "hueset.ini", "scanner.ini", "VIZUD.INI",
-                                 "Grabwell_lng.ini", "sample-driver.conf",
-                                 sample::sampleDriverFileName})
+                                 "Grabwell_lng.ini"})
             EXPECT_TRUE(QFile::exists(folder + name)) << (folder + name).toStdString();
         EXPECT_EQ(QFile(folder + "hueset.qzc").size(), 768);
     }
+    for (const QString& driver : scanners.m_arrDriverFiles)
+        EXPECT_TRUE(QFile::exists(driver)) << driver.toStdString();
     const QString colour = platform::Folders(root.path()).colourFolder();
     EXPECT_TRUE(QFile::exists(colour + sample::flatbedScanner().profileName));
     EXPECT_TRUE(QFile::exists(colour + sample::twinScanner().profileName));

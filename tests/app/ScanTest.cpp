@@ -3,6 +3,7 @@
 #include "DriverLog.h"
 #include "imaging/ImageRoutines.h"
 #include "imaging/ToneTable.h"
+#include "scanner/ScanProgressNotice.h"
 #include "scanner/WarmUpDlg.h"
 
 #include <QApplication>
@@ -129,6 +130,17 @@ TEST_F(Scanning, ALampThatIsOffIsSwitchedOnAndTheNoticeShowsWhileItWarms)
     EXPECT_TRUE(dialog->isEnabled());
     EXPECT_TRUE(callNames(readDriverLog(log)).contains("LampOn"));
     EXPECT_FALSE(dialog->originalImage().isNull());
+}
+
+TEST_F(Scanning, TheProgressNoticeOfASlowScanGoesWithTheScan)
+{
+    ASSERT_TRUE(start(0));
+    dialog->setScanProgressDelay(0);
+    dialog->show();
+    scan();
+    EXPECT_FALSE(dialog->originalImage().isNull());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_EQ(dialog->findChild<scanner::ScanProgressNotice*>(), nullptr);
 }
 
 TEST_F(Scanning, AFailingLampQueryReportsTheStatusAndChangesNothing)
