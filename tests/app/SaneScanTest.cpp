@@ -44,6 +44,21 @@ TEST_F(SaneTestDevice, IsListedAndScansTheWholePreview)
     EXPECT_TRUE(dialog->isEnabled());
 }
 
+TEST_F(SaneTestDevice, AJammedReadGivesTheStatusReportWithItsText)
+{
+    writeFile(folder() + "sane-driver.conf",
+              "[Sane]\nDevice=test:0\n\n[Options]\ntest-picture=Color pattern\n"
+              "read-return-value=SANE_STATUS_JAMMED\n");
+    ASSERT_TRUE(start(2));
+    scan();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains("ErrorCode: 6 \nPaper jam in the document feeder."))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].caption, "Scanner");
+    EXPECT_TRUE(dialog->originalImage().isNull());
+    EXPECT_TRUE(control<QPushButton>(1002)->isEnabled());
+}
+
 TEST_F(SaneTestDevice, ADeviceThatCannotBeOpenedGivesItsErr129Text)
 {
     writeFile(folder() + "sane-driver.conf", "[Sane]\nDevice=test:99\n");
