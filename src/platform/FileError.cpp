@@ -2,9 +2,8 @@
 
 namespace tintovar::platform {
 
-QString fileErrorText(const QString& path, const QString& reason)
+QString sentenceWithReason(const QString& sentence, const QString& reason)
 {
-    const QString sentence = QStringLiteral("The file “%1” could not be opened").arg(path);
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         return sentence + QLatin1Char('.');
@@ -13,6 +12,11 @@ QString fileErrorText(const QString& path, const QString& reason)
     if (trimmedReason.endsWith(QLatin1Char('.')))
         return sentence + QStringLiteral(": ") + trimmedReason;
     return sentence + QStringLiteral(": ") + trimmedReason + QLatin1Char('.');
+}
+
+QString fileErrorText(const QString& path, const QString& reason)
+{
+    return sentenceWithReason(QStringLiteral("The file “%1” could not be opened").arg(path), reason);
 }
 
 } // namespace tintovar::platform

@@ -36,4 +36,7 @@ public:
 // it names the file and the system's reason.
 QString fileErrorText(const QString& path, const QString& reason);
 
+// "sentence: reason." — with one full stop whether or not the reason has one.
+QString sentenceWithReason(const QString& sentence, const QString& reason);
+
 } // namespace tintovar::platform

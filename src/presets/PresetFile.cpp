@@ -48,18 +48,6 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// "sentence: reason." Reasons from the system come without a full stop, some
-// of Qt's own already carry one.
-QString withReason(const QString& sentence, const QString& reason)
-{
-    const QString trimmedReason = reason.trimmed();
-    if (trimmedReason.isEmpty())
-        return sentence + QLatin1Char('.');
-    if (trimmedReason.endsWith(QLatin1Char('.')))
-        return sentence + QStringLiteral(": ") + trimmedReason;
-    return sentence + QStringLiteral(": ") + trimmedReason + QLatin1Char('.');
-}
-
 // Takes the lock without waiting: a second running copy is told at once
 // rather than hanging behind a question the first copy has on screen.
 // Nothing on success, else the reason.
@@ -225,7 +213,7 @@ std::optional<imaging::ToneTable> PresetFile::readTable(int presetNumber)
     if (!m_file.seek(tableOffset(presetNumber))
         || m_file.read(reinterpret_cast<char*>(table.data()), tableBytes) != tableBytes) {
         const QString reason = m_file.errorString();
-        fail(reason, withReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
+        fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
         return std::nullopt;
     }
     return table;
@@ -246,7 +234,7 @@ bool PresetFile::removePreset(int presetNumber)
         contents = m_file.readAll();
     if (contents.size() != oldLength) {
         const QString reason = m_file.errorString();
-        return fail(reason, withReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
+        return fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
     }
     contents.remove(tableOffset(presetNumber), recordSize);
 
@@ -281,7 +269,7 @@ bool PresetFile::removePreset(int presetNumber)
     m_file.setFileName(m_path);
     if (!m_file.open(replacementHandle.get(), readWriteMode, QFileDevice::AutoCloseHandle)) {
         const QString reason = m_file.errorString();
-        return fail(reason, withReason(QStringLiteral("The preset file “%1” was rewritten but could not be "
+        return fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” was rewritten but could not be "
                                                       "opened again").arg(m_path), reason));
     }
     replacementHandle.release();
@@ -297,7 +285,7 @@ bool PresetFile::fail(const QString& reason, const QString& message)
 
 bool PresetFile::failWriting(const QString& reason)
 {
-    return fail(reason, withReason(QStringLiteral("The preset file “%1” could not be written and is "
+    return fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” could not be written and is "
                                                   "left as it was").arg(m_path), reason));
 }
 
