@@ -588,8 +588,12 @@ int32_t BridgeState::deliverLine(const char* entryPoint, uint8_t* destination, u
 
     const std::span<uint8_t> line(destination, byteCount);
     std::size_t received = 0;
-    if (deviceHasMoreLines() && track(readDeviceLine(received)) != SANE_STATUS_GOOD)
+    if (deviceHasMoreLines() && track(readDeviceLine(received)) != SANE_STATUS_GOOD) {
+        // The program sends no StopScan after a failed read, but the frame
+        // must end here: a backend's reader would otherwise outlive it.
+        m_device.cancel();
         return finish(entryPoint, arguments, 0);
+    }
     // Past the device's last line the page goes on in white.
     convertLine(m_scan->frame, std::span<const uint8_t>(m_scan->deviceLine.data(), received), line);
     ++m_scan->linesDelivered;

@@ -18,15 +18,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// A refused allocation must come back as null, as it does without the
-// sanitizer, instead of ending the test run.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-#endif
-
 namespace tintovar::scanner {
 namespace {
 
