@@ -1,6 +1,7 @@
 #include "MainDialogFixture.h"
 
 #include "platform/Folders.h"
+#include "WidgetDriving.h"
 #include "platform/ProfileFile.h"
 
 #include <QAbstractButton>
@@ -60,10 +61,8 @@ bool MainDialogFixture::start(int choice, ListAnswer answer)
             }
             auto* names = platform::control<QListWidget>(*list, 1016);
             ASSERT_NE(names, nullptr);
-            QListWidgetItem* item = names->item(choice);
-            ASSERT_NE(item, nullptr);
-            QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                              names->visualItemRect(item).center());
+            ASSERT_LT(choice, names->count());
+            clickRow(*names, choice);
             QTest::mouseClick(platform::control<QPushButton>(*list, 1), Qt::LeftButton);
         });
     }

@@ -1,5 +1,7 @@
 #include "MainDialogFixture.h"
 
+#include "WidgetDriving.h"
+
 #include "imaging/ImageRoutines.h"
 #include "imaging/PreviewFrame.h"
 #include "imaging/ToneTable.h"
@@ -75,13 +77,7 @@ protected:
     }
 
     QComboBox* presetBox() const { return control<QComboBox>(1012); }
-    QStringList presetEntries() const
-    {
-        QStringList entries;
-        for (int index = 0; index < presetBox()->count(); ++index)
-            entries << presetBox()->itemText(index);
-        return entries;
-    }
+    QStringList presetEntries() const { return comboEntries(*presetBox()); }
 
     // Chooses an entry of the preset box with the keyboard, as a user does.
     void choosePreset(int index)
@@ -111,10 +107,8 @@ protected:
             }
             auto* names = platform::control<QListWidget>(*list, 1054);
             ASSERT_NE(names, nullptr);
-            QListWidgetItem* item = names->item(row);
-            ASSERT_NE(item, nullptr);
-            QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                              names->visualItemRect(item).center());
+            ASSERT_LT(row, names->count());
+            clickRow(*names, row);
             QTest::mouseClick(platform::control<QPushButton>(*list, 1), Qt::LeftButton);
         });
         QTest::mouseClick(control<QPushButton>(1042), Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "MainDialogFixture.h"
 
+#include "WidgetDriving.h"
+
 #include "ColourLog.h"
 #include "DriverLog.h"
 #include "platform/ProfileFile.h"
@@ -27,14 +29,6 @@ constexpr int adjustmentAndPresetControls[] = {1021, 1022, 1023, 1024, 1030, 104
 std::string oneLine(const char* text)
 {
     return QString::fromUtf8(text).replace('\n', QLatin1String("; ")).toStdString();
-}
-
-QStringList comboEntries(const QComboBox& combo)
-{
-    QStringList entries;
-    for (int index = 0; index < combo.count(); ++index)
-        entries << combo.itemText(index);
-    return entries;
 }
 
 using StartUp = MainDialogFixture;

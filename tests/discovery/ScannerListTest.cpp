@@ -4,6 +4,7 @@
 #include "res/DialogTemplates.h"
 
 #include "TestSupport.h"
+#include "WidgetDriving.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -27,26 +28,6 @@ QListWidget& listOf(CScannerList& dialog)
 QPushButton& okButtonOf(CScannerList& dialog)
 {
     return *platform::control<QPushButton>(dialog, res::id::Ok);
-}
-
-QStringList shownNames(const QListWidget& list)
-{
-    QStringList names;
-    for (int row = 0; row < list.count(); ++row)
-        names.append(list.item(row)->text());
-    return names;
-}
-
-int selectedRow(const QListWidget& list)
-{
-    const QList<QListWidgetItem*> selected = list.selectedItems();
-    return selected.isEmpty() ? -1 : list.row(selected.first());
-}
-
-void clickRow(QListWidget& list, int row)
-{
-    const QPoint centre = list.visualItemRect(list.item(row)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
 }
 
 class ScannerListDialog : public testing::Test {
@@ -90,8 +71,8 @@ TEST_F(ScannerListDialog, ListsNamesInArrayOrderWithTheFirstSelected)
 
     const int result = run([](CScannerList& dialog) {
         QListWidget& list = listOf(dialog);
-        EXPECT_EQ(shownNames(list), dialog.m_arrNames);
-        EXPECT_EQ(selectedRow(list), 0);
+        EXPECT_EQ(test::listEntries(list), dialog.m_arrNames);
+        EXPECT_EQ(test::selectedRow(list), 0);
         EXPECT_EQ(dialog.focusWidget(), &okButtonOf(dialog));
         pressOk(dialog);
     });
@@ -150,8 +131,8 @@ TEST_F(ScannerListDialog, ClickingAnotherEntryThenOkChoosesIt)
 
     const int result = run([](CScannerList& dialog) {
         QListWidget& list = listOf(dialog);
-        clickRow(list, 2);
-        EXPECT_EQ(selectedRow(list), 2);
+        test::clickRow(list, 2);
+        EXPECT_EQ(test::selectedRow(list), 2);
         pressOk(dialog);
     });
 
@@ -179,7 +160,7 @@ TEST_F(ScannerListDialog, EnterTakesTheSelectedEntry)
     m_dialog.m_arrNames = {QStringLiteral("First"), QStringLiteral("Second")};
 
     run([](CScannerList& dialog) {
-        clickRow(listOf(dialog), 1);
+        test::clickRow(listOf(dialog), 1);
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
 
@@ -197,7 +178,7 @@ TEST_F(ScannerListDialog, EscapeOrTheCloseBoxLeavesNoChoice)
         CScannerList dialog;
         dialog.m_arrNames = {QStringLiteral("First"), QStringLiteral("Second")};
         test::whenModalDialogOpens([&dialog, closeDialog](QWidget*) {
-            clickRow(listOf(dialog), 1);
+            test::clickRow(listOf(dialog), 1);
             closeDialog(dialog);
         });
 
@@ -212,8 +193,8 @@ TEST_F(ScannerListDialog, OneScannerIsStillShownAndOkTakesIt)
 
     run([](CScannerList& dialog) {
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(shownNames(listOf(dialog)), QStringList{QStringLiteral("Only Model")});
-        EXPECT_EQ(selectedRow(listOf(dialog)), 0);
+        EXPECT_EQ(test::listEntries(listOf(dialog)), QStringList{QStringLiteral("Only Model")});
+        EXPECT_EQ(test::selectedRow(listOf(dialog)), 0);
         pressOk(dialog);
     });
 
@@ -240,7 +221,7 @@ TEST_F(ScannerListDialog, PreselectsTheLastNameEqualToCurrentWithoutRegardToCase
                              QStringLiteral("Gamma")};
         dialog.m_strCurrent = QString::fromUtf8(preselection.current);
         test::whenModalDialogOpens([&dialog, &preselection](QWidget*) {
-            EXPECT_EQ(selectedRow(listOf(dialog)), preselection.preselected);
+            EXPECT_EQ(test::selectedRow(listOf(dialog)), preselection.preselected);
             QTest::mouseClick(&okButtonOf(dialog), Qt::LeftButton);
         });
 
@@ -257,7 +238,7 @@ TEST_F(ScannerListDialog, OkWithTheSelectionClearedGivesNoChoice)
         QListWidget& list = listOf(dialog);
         const QPoint centre = list.visualItemRect(list.item(0)).center();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
-        EXPECT_EQ(selectedRow(list), -1);
+        EXPECT_EQ(test::selectedRow(list), -1);
         pressOk(dialog);
     });
 

@@ -5,6 +5,7 @@
 #include "res/DialogTemplates.h"
 
 #include "TestSupport.h"
+#include "WidgetDriving.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -29,32 +30,12 @@ QPushButton& buttonOf(const CCustomHuesetList& dialog, int id)
     return *platform::control<QPushButton>(dialog, id);
 }
 
-QStringList shownEntries(const QListWidget& list)
-{
-    QStringList entries;
-    for (int row = 0; row < list.count(); ++row)
-        entries.append(list.item(row)->text());
-    return entries;
-}
-
-int selectedRow(const QListWidget& list)
-{
-    const QList<QListWidgetItem*> selected = list.selectedItems();
-    return selected.isEmpty() ? -1 : list.row(selected.first());
-}
-
 QStringList presetNames(const QString& label, int presetCount)
 {
     QStringList names;
     for (int presetNumber = 1; presetNumber <= presetCount; ++presetNumber)
         names.append(QStringLiteral("%1 %2").arg(label).arg(presetNumber));
     return names;
-}
-
-void clickRow(QListWidget& list, int row)
-{
-    const QPoint centre = list.visualItemRect(list.item(row)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
 }
 
 void pressButton(CCustomHuesetList& dialog, int id)
@@ -115,8 +96,8 @@ TEST_F(PresetListDialog, ListsThePresetsWithTheFirstSelectedAndOkTakesIt)
     const int result = run([](CCustomHuesetList& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("List"));
         EXPECT_EQ(buttonOf(dialog, res::id::Ok).text(), QStringLiteral("OK"));
-        EXPECT_EQ(shownEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), 3));
-        EXPECT_EQ(selectedRow(listOf(dialog)), 0);
+        EXPECT_EQ(test::listEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), 3));
+        EXPECT_EQ(test::selectedRow(listOf(dialog)), 0);
         EXPECT_EQ(dialog.focusWidget(), &buttonOf(dialog, res::id::Ok));
         pressButton(dialog, res::id::Ok);
     });
@@ -132,8 +113,8 @@ TEST_F(PresetListDialog, ClickingTheThirdPresetThenOkChoosesIt)
     writePresetFile(3);
 
     const int result = run([](CCustomHuesetList& dialog) {
-        clickRow(listOf(dialog), 2);
-        EXPECT_EQ(selectedRow(listOf(dialog)), 2);
+        test::clickRow(listOf(dialog), 2);
+        EXPECT_EQ(test::selectedRow(listOf(dialog)), 2);
         pressButton(dialog, res::id::Ok);
     });
 
@@ -145,7 +126,7 @@ TEST_F(PresetListDialog, EnterTakesTheSelectedPreset)
 {
     writePresetFile(2);
     run([](CCustomHuesetList& dialog) {
-        clickRow(listOf(dialog), 1);
+        test::clickRow(listOf(dialog), 1);
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     EXPECT_EQ(m_dialog.m_nSelected, 1);
@@ -165,7 +146,7 @@ TEST_F(PresetListDialog, CancelEscapeAndTheCloseBoxKeepThePreviousChoiceAndTheFi
         m_dialog.m_nSelected = 1;
 
         const int result = run([closeDialog](CCustomHuesetList& dialog) {
-            clickRow(listOf(dialog), 2);
+            test::clickRow(listOf(dialog), 2);
             closeDialog(dialog);
         });
 
@@ -182,7 +163,7 @@ TEST_F(PresetListDialog, OkWithTheSelectionClearedChoosesNothing)
         QListWidget& list = listOf(dialog);
         const QPoint centre = list.visualItemRect(list.item(0)).center();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
-        EXPECT_EQ(selectedRow(list), -1);
+        EXPECT_EQ(test::selectedRow(list), -1);
         pressButton(dialog, res::id::Ok);
     });
     EXPECT_EQ(m_dialog.m_nSelected, -1);
@@ -207,8 +188,8 @@ TEST_F(PresetListDialog, TheListFollowsThePresetFileLength)
         m_dialog.m_nPresetCount = 99;
 
         run([&fileCase](CCustomHuesetList& dialog) {
-            EXPECT_EQ(shownEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), fileCase.presets));
-            EXPECT_EQ(selectedRow(listOf(dialog)), fileCase.presets == 0 ? -1 : 0);
+            EXPECT_EQ(test::listEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), fileCase.presets));
+            EXPECT_EQ(test::selectedRow(listOf(dialog)), fileCase.presets == 0 ? -1 : 0);
             pressButton(dialog, res::id::Ok);
         });
 
@@ -225,7 +206,7 @@ TEST_F(PresetListDialog, EachOpeningReadsTheFileAfresh)
     writePresetFile(3);
 
     run([](CCustomHuesetList& dialog) {
-        EXPECT_EQ(shownEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), 3));
+        EXPECT_EQ(test::listEntries(listOf(dialog)), presetNames(QStringLiteral("Custom"), 3));
         pressButton(dialog, res::id::Cancel);
     });
     EXPECT_EQ(m_dialog.m_nPresetCount, 3);
@@ -296,7 +277,7 @@ TEST_F(PresetListDialog, TextsComeFromTheLanguageSectionOfTheScannersFiles)
 
     run([](CCustomHuesetList& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Liste"));
-        EXPECT_EQ(shownEntries(listOf(dialog)), presetNames(QStringLiteral("Vorgabe"), 2));
+        EXPECT_EQ(test::listEntries(listOf(dialog)), presetNames(QStringLiteral("Vorgabe"), 2));
         EXPECT_EQ(buttonOf(dialog, res::id::Ok).text(), QStringLiteral("Weiter"));
         EXPECT_EQ(buttonOf(dialog, res::id::Cancel).text(), QStringLiteral("Abbrechen"));
         pressButton(dialog, res::id::Cancel);
@@ -328,7 +309,7 @@ TEST_F(PresetListDialog, MissingTextsFallBackToTheirDefaults)
         dialog.m_strFolder = folder.path();
         test::whenModalDialogOpens([&dialog](QWidget*) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("List"));
-            EXPECT_EQ(shownEntries(listOf(dialog)), QStringList{QStringLiteral("Custom 1")});
+            EXPECT_EQ(test::listEntries(listOf(dialog)), QStringList{QStringLiteral("Custom 1")});
             EXPECT_EQ(buttonOf(dialog, res::id::Ok).text(), QStringLiteral("OK"));
             // Not the template's "Cancel".
             EXPECT_EQ(buttonOf(dialog, res::id::Cancel).text(), QStringLiteral("CANCEL"));
@@ -348,7 +329,7 @@ TEST_F(PresetListDialog, TheLabelIsCutTo31CharactersAndTheOtherTextsTo255)
                     "[Deutsch]\nCustom=" + longLabel + "\nList=" + longCaption + "\n");
 
     run([](CCustomHuesetList& dialog) {
-        EXPECT_EQ(shownEntries(listOf(dialog)), QStringList{QString(31, u'L') + QStringLiteral(" 1")});
+        EXPECT_EQ(test::listEntries(listOf(dialog)), QStringList{QString(31, u'L') + QStringLiteral(" 1")});
         EXPECT_EQ(dialog.windowTitle(), QString(255, u'C'));
         pressButton(dialog, res::id::Cancel);
     });
