@@ -7,6 +7,9 @@
 
 namespace tintovar::sample_driver {
 
+using drivers::logArgument;
+using drivers::logBytes;
+
 namespace {
 
 const char* const kSettingsFileName = "sample-driver.conf";

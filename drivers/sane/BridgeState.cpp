@@ -16,8 +16,8 @@
 
 namespace tintovar::sane_driver {
 
-using sample_driver::logArgument;
-using sample_driver::logBytes;
+using drivers::logArgument;
+using drivers::logBytes;
 using scanner::ScanParameterRecord;
 using scanner::ScannerAbilityExRecord;
 using scanner::ScannerAbilityRecord;
@@ -588,12 +588,8 @@ int32_t BridgeState::deliverLine(const char* entryPoint, uint8_t* destination, u
 
     const std::span<uint8_t> line(destination, byteCount);
     std::size_t received = 0;
-    if (deviceHasMoreLines() && track(readDeviceLine(received)) != SANE_STATUS_GOOD) {
-        // The program sends no StopScan after a failed read, but the frame
-        // must end here: a backend's reader would otherwise outlive it.
-        m_device.cancel();
+    if (deviceHasMoreLines() && track(readDeviceLine(received)) != SANE_STATUS_GOOD)
         return finish(entryPoint, arguments, 0);
-    }
     // Past the device's last line the page goes on in white.
     convertLine(m_scan->frame, std::span<const uint8_t>(m_scan->deviceLine.data(), received), line);
     ++m_scan->linesDelivered;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/DriverBackend.h"
+
 #include "BridgeSettings.h"
 #include "SaneDevice.h"
-#include "sample/CallLog.h"
+#include "common/CallLog.h"
 
 #include "scanner/DriverRecords.h"
 
@@ -17,33 +19,33 @@ namespace tintovar::sane_driver {
 // Everything the bridge keeps between calls: libsane, the opened device, the
 // page the program asked for and the frame being read. Each method serves the
 // entry point of the same name and returns that entry point's result.
-class BridgeState {
+class BridgeState final : public drivers::DriverBackend {
 public:
     // `folder` is where the library lies and where its settings are.
     explicit BridgeState(QString folder);
 
-    int32_t initializeDriver();
-    int32_t initializeScanner();
-    int32_t getScannerAbility(uint8_t* record);
-    int32_t getScannerAbilityEx(uint8_t* record);
-    int32_t getADFStatus(uint8_t* paper);
-    int32_t getADFStatusEx(uint8_t* paper, uint8_t* feederStatus);
-    int32_t setScanParameter(const uint8_t* record);
-    int32_t setGammaTable(const uint8_t* table, int32_t channel, int32_t length);
-    int32_t startScan();
-    int32_t readScan(uint8_t* destination, uint32_t byteCount);
-    int32_t readScanEx(uint8_t* destination, uint32_t byteCount, uint32_t* bytesWritten);
-    int32_t stopScan();
-    int32_t terminateDriver();
-    int32_t getScannerStatusProc(uint8_t* status);
-    int32_t getScannerStatusEx(uint8_t* address, uint8_t* type, uint8_t* scanMode, int32_t* errorCode);
-    int32_t startScanJob();
-    int32_t endScanJob();
-    int32_t selectDevice(int32_t deviceIndex);
-    int32_t getLightStatus(uint8_t* status);
-    int32_t lampOn();
+    int32_t initializeDriver() override;
+    int32_t initializeScanner() override;
+    int32_t getScannerAbility(uint8_t* record) override;
+    int32_t getScannerAbilityEx(uint8_t* record) override;
+    int32_t getADFStatus(uint8_t* paper) override;
+    int32_t getADFStatusEx(uint8_t* paper, uint8_t* feederStatus) override;
+    int32_t setScanParameter(const uint8_t* record) override;
+    int32_t setGammaTable(const uint8_t* table, int32_t channel, int32_t length) override;
+    int32_t startScan() override;
+    int32_t readScan(uint8_t* destination, uint32_t byteCount) override;
+    int32_t readScanEx(uint8_t* destination, uint32_t byteCount, uint32_t* bytesWritten) override;
+    int32_t stopScan() override;
+    int32_t terminateDriver() override;
+    int32_t getScannerStatusProc(uint8_t* status) override;
+    int32_t getScannerStatusEx(uint8_t* address, uint8_t* type, uint8_t* scanMode, int32_t* errorCode) override;
+    int32_t startScanJob() override;
+    int32_t endScanJob() override;
+    int32_t selectDevice(int32_t deviceIndex) override;
+    int32_t getLightStatus(uint8_t* status) override;
+    int32_t lampOn() override;
     int32_t generalOperation(int32_t operation, int32_t request, int32_t parameter, int32_t option,
-                             uint8_t* data);
+                             uint8_t* data) override;
 
 private:
     // The device's frame as it is read, one device line per delivered line
@@ -92,7 +94,7 @@ private:
 
     QString m_folder;
     BridgeSettings m_settings;
-    sample_driver::CallLog m_log;
+    drivers::CallLog m_log;
 
     SaneLibrary m_sane;
     // Declared after m_sane, so the device is closed before libsane exits.

@@ -43,143 +43,15 @@
  */
 #include "BridgeState.h"
 
-#include "scanner/DriverApi.h"
-
-#include <QFileInfo>
-
-#include <dlfcn.h>
-
-namespace {
-
-using tintovar::sane_driver::BridgeState;
-
-// The folder this library was loaded from, where its settings file lies.
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&InitializeDriver), &info) == 0 || info.dli_fname == nullptr)
-        return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
+namespace tintovar::drivers {
 
 // A C interface keeps its state somewhere; here it is one object, made at the
 // first call. Unloading the library destroys it, which closes the device and
 // libsane when the program unloads without TerminateDriver.
-BridgeState& bridge()
+DriverBackend& driverBackend()
 {
-    static BridgeState state(libraryFolder());
+    static tintovar::sane_driver::BridgeState state(driverLibraryFolder());
     return state;
 }
 
-} // namespace
-
-extern "C" {
-
-int32_t InitializeDriver(void)
-{
-    return bridge().initializeDriver();
-}
-
-int32_t InitializeScanner(void)
-{
-    return bridge().initializeScanner();
-}
-
-int32_t GetScannerAbility(uint8_t* record44)
-{
-    return bridge().getScannerAbility(record44);
-}
-
-int32_t GetScannerAbilityEx(uint8_t* record142)
-{
-    return bridge().getScannerAbilityEx(record142);
-}
-
-int32_t GetADFStatus(uint8_t* paper)
-{
-    return bridge().getADFStatus(paper);
-}
-
-int32_t GetADFStatusEx(uint8_t* paper, uint8_t* feederStatus)
-{
-    return bridge().getADFStatusEx(paper, feederStatus);
-}
-
-int32_t SetScanParameter(uint8_t* record69)
-{
-    return bridge().setScanParameter(record69);
-}
-
-int32_t SetGammaTable(uint8_t* table, int32_t channel, int32_t length)
-{
-    return bridge().setGammaTable(table, channel, length);
-}
-
-int32_t StartScan(void)
-{
-    return bridge().startScan();
-}
-
-// The flag byte means nothing to a SANE device.
-int32_t ReadScan(uint8_t* /*flag*/, uint8_t* destination, uint32_t byteCount)
-{
-    return bridge().readScan(destination, byteCount);
-}
-
-int32_t ReadScanEx(uint8_t* /*flag*/, uint8_t* destination, uint32_t byteCount, uint32_t* bytesWritten)
-{
-    return bridge().readScanEx(destination, byteCount, bytesWritten);
-}
-
-int32_t StopScan(void)
-{
-    return bridge().stopScan();
-}
-
-int32_t TerminateDriver(void)
-{
-    return bridge().terminateDriver();
-}
-
-int32_t GetScannerStatusProc(uint8_t* status)
-{
-    return bridge().getScannerStatusProc(status);
-}
-
-int32_t GetScannerStatusEx(uint8_t* address, uint8_t* type, uint8_t* scanMode, int32_t* errorCode)
-{
-    return bridge().getScannerStatusEx(address, type, scanMode, errorCode);
-}
-
-int32_t StartScanJob(void)
-{
-    return bridge().startScanJob();
-}
-
-int32_t EndScanJob(void)
-{
-    return bridge().endScanJob();
-}
-
-int32_t SelectDevice(int32_t deviceIndex)
-{
-    return bridge().selectDevice(deviceIndex);
-}
-
-int32_t GetLightStatus(uint8_t* status)
-{
-    return bridge().getLightStatus(status);
-}
-
-int32_t LampOn(void)
-{
-    return bridge().lampOn();
-}
-
-int32_t GeneralOperation(int32_t operation, int32_t request, int32_t parameter, int32_t option,
-                         uint8_t* data)
-{
-    return bridge().generalOperation(operation, request, parameter, option, data);
-}
-
-} // extern "C"
+} // namespace tintovar::drivers

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace tintovar::sample_driver {
+namespace tintovar::drivers {
 
 // One line per driver call, "Name key=value ... result=N", appended and
 // flushed at once so that a reader sees every call the moment it returns.
@@ -28,4 +28,4 @@ QString logArgument(const char* key, qint64 value);
 QString logArgument(const char* key, const QString& value);
 QString logBytes(const char* key, const uint8_t* bytes, std::size_t count);
 
-} // namespace tintovar::sample_driver
+} // namespace tintovar::drivers

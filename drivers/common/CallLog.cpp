@@ -1,6 +1,6 @@
-#include "CallLog.h"
+#include "common/CallLog.h"
 
-namespace tintovar::sample_driver {
+namespace tintovar::drivers {
 
 void CallLog::open(const QString& path)
 {
@@ -44,4 +44,4 @@ QString logBytes(const char* key, const uint8_t* bytes, std::size_t count)
     return logArgument(key, QString::fromLatin1(raw.toHex()));
 }
 
-} // namespace tintovar::sample_driver
+} // namespace tintovar::drivers
