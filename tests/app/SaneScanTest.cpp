@@ -57,6 +57,8 @@ TEST_F(SaneTestDevice, AJammedReadGivesTheStatusReportWithItsText)
     EXPECT_EQ(messages.shown[0].caption, "Scanner");
     EXPECT_TRUE(dialog->originalImage().isNull());
     EXPECT_TRUE(control<QPushButton>(1002)->isEnabled());
+    // Closed as a user closes it, which ends the device's frame.
+    QTest::mouseClick(control<QPushButton>(2), Qt::LeftButton);
 }
 
 TEST_F(SaneTestDevice, ADeviceThatCannotBeOpenedGivesItsErr129Text)
