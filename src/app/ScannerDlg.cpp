@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,41 @@ constexpr std::initializer_list<int> controlsNeedingAScan = {
 QString applicationName()
 {
     return QCoreApplication::applicationName();
+}
+
+// The scan notices have a close box and take Escape like any dialog; either
+// means the same as it does on the main window, so it goes there, and the
+// notice stays until the scan it reports on has ended.
+class CloseRequestForwarder : public QObject {
+public:
+    CloseRequestForwarder(QDialog& notice, QDialog& mainDialog)
+        : QObject(&notice)
+        , m_mainDialog(mainDialog)
+    {
+        notice.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool closeRequest =
+            event->type() == QEvent::Close
+            || (event->type() == QEvent::KeyPress
+                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+        if (!closeRequest)
+            return false;
+        event->ignore();
+        m_mainDialog.reject();
+        return true;
+    }
+
+private:
+    QDialog& m_mainDialog;
+};
+
+void forwardCloseRequests(QDialog& notice, QDialog& mainDialog)
+{
+    // Owned by the notice, and gone with it.
+    new CloseRequestForwarder(notice, mainDialog);
 }
 
 } // namespace
@@ -75,12 +111,6 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
         imaging::PreviewFrame::replacePlaceholder(platform::controlById(*this, id::OriginalFrame));
     m_viewAdjusted =
         imaging::PreviewFrame::replacePlaceholder(platform::controlById(*this, id::AdjustedFrame));
-
-    m_waitOneSecond = [] {
-        QEventLoop loop;
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
 
     connect(platform::control<QPushButton>(*this, id::Scan), &QPushButton::clicked, this,
             &CScannerDlg::OnScan);
@@ -300,6 +330,13 @@ void CScannerDlg::setControlsEnabled(std::initializer_list<int> ids, bool enable
 
 void CScannerDlg::reject()
 {
+    // A close request during a scan stops the scan first; the scan then runs
+    // the close itself, once the driver has been left cleanly.
+    if (m_scanSession) {
+        m_bCloseAfterScan = true;
+        m_scanSession->requestStop();
+        return;
+    }
     OnBnClickedCancel();
 }
 
@@ -339,23 +376,32 @@ void CScannerDlg::setScanProgressDelay(int milliseconds)
     m_progressDelayMilliseconds = milliseconds;
 }
 
+bool CScannerDlg::isScanning() const
+{
+    return m_scanSession.has_value();
+}
+
 void CScannerDlg::OnScan()
 {
-    m_pScanBuffer = {};
+    m_scanSession.emplace(m_driver, m_colour);
+    m_scanSession->setWait([this](std::chrono::milliseconds duration, std::stop_token stop) {
+        waitPainting(duration, stop);
+    });
+    scanPage(*m_scanSession);
+    m_scanSession.reset();
 
-    switch (scanner::checkLamp(m_driver)) {
-    case scanner::LampCheck::QueryFailed:
-        ReportScannerStatus();
+    if (m_bCloseAfterScan)
+        OnBnClickedCancel();
+}
+
+void CScannerDlg::scanPage(scanner::ScanSession& session)
+{
+    m_pScanBuffer = {};
+    if (!warmUpLamp(session))
         return;
-    case scanner::LampCheck::NeedsWarmUp:
-        waitForLamp();
-        break;
-    case scanner::LampCheck::Ready:
-        break;
-    }
 
     ComputeScanArea();
-    if (!chooseSource())
+    if (!chooseSource(session))
         return;
     PrepareScanParameters();
     CopyScanGeometry(m_scanParam);
@@ -366,52 +412,87 @@ void CScannerDlg::OnScan()
 
     setControlsEnabled({id::Cancel, id::Scan}, false);
     releaseImages();
-    m_pScanBuffer = scanner::PageBuffer::allocate(scanner::pageBytes(m_geometry));
-    if (m_pScanBuffer.isNull()) {
+    if (!session.allocatePage(m_geometry)) {
         showMessage(scanner::pageBufferFailureText(scanner::pageBytes(m_geometry)),
                     platform::MessageIcon::Error);
         setControlsEnabled({id::Cancel, id::Scan}, true);
         return;
     }
 
-    m_driver.call(&scanner::DriverEntryPoints::m_pfnStartScanJob);
-    const scanner::ScanResult result = readPage();
+    const scanner::ScanResult result = readPage(session);
+    m_pScanBuffer = session.takePage();
+    ++m_nScanCount;
+    // A stop the user asked for leaves the page as it is: the close follows.
+    if (session.stopRequested())
+        return;
     if (result == scanner::ScanPageRead)
         BuildOriginalImage(m_pScanBuffer.data());
     else if (result < 0)
         ReportScannerStatus();
-    m_driver.call(&scanner::DriverEntryPoints::m_pfnEndScanJob);
 
     applyValuesAfterScan();
     enableControlsAfterScan();
     if (m_checkApplyIcc->isChecked())
         OnBnClickedApplyIcc();
-    ++m_nScanCount;
 }
 
-scanner::ScanResult CScannerDlg::readPage()
+bool CScannerDlg::warmUpLamp(scanner::ScanSession& session)
 {
-    scanner::ScanProgressNotice progress(*this, m_progressDelayMilliseconds);
-    return scanner::RunScan(m_driver, m_colour, m_scanParam, m_geometry, m_pScanBuffer.bytes(),
-                            [&progress](int linesRead, int totalLines) {
-                                progress.update(linesRead, totalLines);
-                            });
-}
+    switch (session.checkLamp()) {
+    case scanner::LampCheck::Ready:
+        return true;
+    case scanner::LampCheck::QueryFailed:
+        ReportScannerStatus();
+        return false;
+    case scanner::LampCheck::NeedsWarmUp:
+        break;
+    }
 
-void CScannerDlg::waitForLamp()
-{
     // Neither the dialog nor its notice takes input while the lamp warms, but
     // both keep painting, so the notice shows its text.
     setEnabled(false);
-    scanner::CWarmUpDlg notice(this);
-    notice.show();
-    scanner::waitForLamp(m_driver, m_waitOneSecond);
+    const scanner::LampWait wait = [&] {
+        scanner::CWarmUpDlg notice(this);
+        forwardCloseRequests(notice, *this);
+        notice.show();
+        return session.waitForLamp();
+    }();
     setEnabled(true);
+
+    if (wait == scanner::LampWait::QueryFailed)
+        ReportScannerStatus();
+    return wait == scanner::LampWait::Ready;
 }
 
-bool CScannerDlg::chooseSource()
+void CScannerDlg::waitPainting(std::chrono::milliseconds duration, std::stop_token stop)
 {
-    switch (scanner::chooseSource(m_driver.abilityEx(), m_driver)) {
+    if (m_waitOneSecond) {
+        m_waitOneSecond();
+        return;
+    }
+    if (stop.stop_requested())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    const std::stop_callback quitAtStop(stop, [&loop] { loop.quit(); });
+    loop.exec();
+}
+
+scanner::ScanResult CScannerDlg::readPage(scanner::ScanSession& session)
+{
+    scanner::ScanProgressNotice progress(*this, m_progressDelayMilliseconds);
+    forwardCloseRequests(progress, *this);
+    session.setLineRead([&progress](int linesRead, int totalLines, std::span<std::uint8_t>) {
+        progress.update(linesRead, totalLines);
+    });
+    const scanner::ScanResult result = session.readPage(m_scanParam);
+    session.endJob();
+    return result;
+}
+
+bool CScannerDlg::chooseSource(scanner::ScanSession& session)
+{
+    switch (session.chooseSource()) {
     case scanner::SourceChoice::Flatbed:
         m_bUseADF = false;
         return true;
@@ -451,6 +532,9 @@ int CScannerDlg::ScaleValue(int value, int multiplier, int divisor)
 
 void CScannerDlg::ReportScannerStatus()
 {
+    // A stop the user asked for is not a failure to report.
+    if (m_scanSession && m_scanSession->stopRequested())
+        return;
     const scanner::ScannerStatus status = scanner::readScannerStatus(m_driver);
     showMessage(scanner::statusReportText(status, i18n::scannerIniPath(m_strScannerDir),
                                           m_szLanguage),

@@ -11,12 +11,16 @@
 #include "scanner/DriverRecords.h"
 #include "presets/PresetFile.h"
 #include "scanner/PreviewScan.h"
+#include "scanner/ScanSession.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <stop_token>
 
 class QCheckBox;
 class QComboBox;
@@ -51,6 +55,7 @@ public:
     void setLampWait(std::function<void()> waitOneSecond);
     // How long a scan runs before its progress notice shows.
     void setScanProgressDelay(int milliseconds);
+    bool isScanning() const;
 
     // The pictures as they stand, for tests and benchmarks.
     const imaging::DibImage& originalImage() const { return m_hBmpOriginal; }
@@ -76,9 +81,11 @@ private:
 
     // Scanning.
     void OnScan();
-    void waitForLamp();
-    scanner::ScanResult readPage();
-    bool chooseSource();
+    void scanPage(scanner::ScanSession& session);
+    bool warmUpLamp(scanner::ScanSession& session);
+    void waitPainting(std::chrono::milliseconds duration, std::stop_token stop);
+    scanner::ScanResult readPage(scanner::ScanSession& session);
+    bool chooseSource(scanner::ScanSession& session);
     void releaseImages();
     void applyValuesAfterScan();
     void enableControlsAfterScan();
@@ -159,8 +166,12 @@ private:
     bool m_bUseADF = false;
     scanner::ImageGeometry m_geometry{};
     scanner::PageBuffer m_pScanBuffer;
+    // Null: the lamp wait really waits.
     std::function<void()> m_waitOneSecond;
     int m_progressDelayMilliseconds = 500;
+    // The scan in progress, while OnScan runs.
+    std::optional<scanner::ScanSession> m_scanSession;
+    bool m_bCloseAfterScan = false;
 
     imaging::BitmapInfoHeader m_bmi;
     imaging::DibImage m_hBmpOriginal;

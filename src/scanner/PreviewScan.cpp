@@ -185,13 +185,18 @@ LampCheck checkLamp(const DriverLink& driver)
     return status == kLampReady ? LampCheck::Ready : LampCheck::NeedsWarmUp;
 }
 
-void waitForLamp(const DriverLink& driver, const std::function<void()>& waitOneSecond)
+LampWait waitForLamp(const DriverLink& driver, const ScanWait& wait, std::stop_token stop)
 {
+    constexpr std::chrono::seconds kBetweenQueries{1};
     std::uint8_t status = kLampOff;
     do {
-        waitOneSecond();
-        driver.call(&DriverEntryPoints::m_pfnGetLightStatus, &status);
+        wait(kBetweenQueries, stop);
+        if (stop.stop_requested())
+            return LampWait::Stopped;
+        if (driver.call(&DriverEntryPoints::m_pfnGetLightStatus, &status) == 0)
+            return LampWait::QueryFailed;
     } while (lampIsWarming(status));
+    return LampWait::Ready;
 }
 
 SourceChoice chooseSource(const ScannerAbilityExRecord& ability, const DriverLink& driver)
@@ -205,7 +210,8 @@ SourceChoice chooseSource(const ScannerAbilityExRecord& ability, const DriverLin
 }
 
 ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, ScanParameterRecord& record,
-                   const ImageGeometry& geometry, std::span<std::uint8_t> pageBuffer, const ScanProgress& progress)
+                   const ImageGeometry& geometry, std::span<std::uint8_t> pageBuffer, const LineRead& lineRead,
+                   std::stop_token stop)
 {
     if (record.source() == ScanParameterRecord::kSourceFeeder) {
         const FeederAnswer feeder = askFeeder(driver);
@@ -226,6 +232,8 @@ ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, S
     if (length * static_cast<std::size_t>(lines) > pageBuffer.size())
         return ScanReadFailed;
 
+    if (stop.stop_requested())
+        return ScanStopped;
     if (driver.call(&DriverEntryPoints::m_pfnStartScan) == 0)
         return ScanStartFailed;
 
@@ -235,8 +243,12 @@ ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, S
         if (driver.call(&DriverEntryPoints::m_pfnReadScan, &flag, destination, static_cast<std::uint32_t>(length))
             == 0)
             return ScanReadFailed;
-        if (progress)
-            progress(line + 1, lines);
+        if (lineRead)
+            lineRead(line + 1, lines, {destination, length});
+        if (stop.stop_requested()) {
+            driver.call(&DriverEntryPoints::m_pfnStopScan);
+            return ScanStopped;
+        }
     }
 
     if (driver.call(&DriverEntryPoints::m_pfnStopScan) == 0)

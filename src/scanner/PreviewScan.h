@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <stop_token>
 
 namespace tintovar::colour {
 class ColourLink;
@@ -76,14 +78,24 @@ enum class LampCheck {
 // Asks the lamp's state and switches the lamp on when it is off.
 LampCheck checkLamp(const DriverLink& driver);
 
+// Waits for `duration`, or less when `stop` is requested.
+using ScanWait = std::function<void(std::chrono::milliseconds duration, std::stop_token stop)>;
+
+enum class LampWait {
+    Ready,        // the lamp has stopped warming up
+    QueryFailed,  // GetLightStatus failed or is missing: show the status report
+    Stopped,      // the user asked to stop
+};
+
 // Waits one second, then asks the lamp again, for as long as it reports
 // warming up (2 or 3): at least one wait happens, so a warm-up notice stays
-// up for at least a second. A query that fails leaves the last answer
-// standing; one that fails before any answer ends the wait.
+// up for at least a second. The wait ends at once when `stop` is requested,
+// and after a query that fails: a driver that cannot answer will not warm up.
 //
 // There is no time limit: a lamp that reports warming up for ever is waited
-// for for ever, with the notice on the screen to say why.
-void waitForLamp(const DriverLink& driver, const std::function<void()>& waitOneSecond);
+// for for ever, with the notice on the screen to say why, until the user
+// stops it.
+LampWait waitForLamp(const DriverLink& driver, const ScanWait& wait, std::stop_token stop = {});
 
 enum class SourceChoice {
     Flatbed,
@@ -104,14 +116,16 @@ enum ScanResult : int {
     ScanStartFailed = -3,
     ScanReadFailed = -4,  // also: the page buffer cannot hold the page
     ScanStopFailed = -5,
+    ScanStopped = 2,  // the user asked to stop; the scanner was stopped after a whole line
 };
 
 // Bytes per line as the driver delivers the record's pixel format: one bit,
 // one byte or three bytes per pixel.
 std::size_t scanLineBytes(const ScanParameterRecord& record);
 
-// Told after each line read: lines read so far and lines in the page.
-using ScanProgress = std::function<void(int linesRead, int totalLines)>;
+// Told after each line read: lines read so far, lines in the page, and the
+// line just read, which the listener may change in place.
+using LineRead = std::function<void(int linesRead, int totalLines, std::span<std::uint8_t> line)>;
 
 // The driver sequence of one page: the feeder check for a feeder scan, the
 // scan parameters, neutral gamma tables for the driver and the colour
@@ -122,9 +136,13 @@ using ScanProgress = std::function<void(int linesRead, int totalLines)>;
 // describes them, and a page that no longer fits `pageBuffer` is refused
 // before the scanner starts. After a failed read the scanner is not stopped,
 // and the buffer holds the lines read before it; the rest is left untouched.
+//
+// A stop requested through `stop` ends the read after the current line with
+// StopScan, as the driver expects of a scan that ends early; one requested
+// before the scanner starts ends it before StartScan.
 ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, ScanParameterRecord& record,
                    const ImageGeometry& geometry, std::span<std::uint8_t> pageBuffer,
-                   const ScanProgress& progress = {});
+                   const LineRead& lineRead = {}, std::stop_token stop = {});
 
 // What the driver says about the scanner after a failure. All zero when the
 // driver cannot tell.

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <numeric>
 #include <optional>
 #include <ostream>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,9 +270,11 @@ TEST_P(LampTest, WarmsUpAsTheLampReports)
     // How many queries the driver had answered at each wait.
     std::vector<qsizetype> queriesAtEachWait;
     if (check == LampCheck::NeedsWarmUp) {
-        waitForLamp(m_driver, [&] {
+        const LampWait wait = waitForLamp(m_driver, [&](std::chrono::milliseconds duration, std::stop_token) {
+            EXPECT_EQ(duration, std::chrono::seconds(1));
             queriesAtEachWait.push_back(callsNamed(calls(), QStringLiteral("GetLightStatus")).size());
         });
+        EXPECT_EQ(wait, LampWait::Ready);
     }
 
     std::vector<qsizetype> waitAfterEachQuery(static_cast<std::size_t>(lampCase.waits));
@@ -296,21 +300,36 @@ INSTANTIATE_TEST_SUITE_P(
                                {kQuery}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PreviewScanTest, WaitsWithoutLimitForALampThatNeverWarmsUp)
+TEST_F(PreviewScanTest, WaitsWithoutLimitForALampThatNeverWarmsUpUntilStopped)
 {
     start("LampStatus=2\n");
     ASSERT_EQ(checkLamp(m_driver), LampCheck::NeedsWarmUp);
 
-    // The only way out of the wait is for the wait itself to give up.
-    struct GaveUp {};
+    // The only way out of the wait is a stop; it ends the wait without
+    // another query.
+    std::stop_source stop;
     int waits = 0;
-    EXPECT_THROW(waitForLamp(m_driver,
-                             [&] {
-                                 if (++waits == 50)
-                                     throw GaveUp{};
-                             }),
-                 GaveUp);
+    const LampWait wait = waitForLamp(
+        m_driver,
+        [&](std::chrono::milliseconds, std::stop_token) {
+            if (++waits == 50)
+                stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_EQ(wait, LampWait::Stopped);
     EXPECT_EQ(callsNamed(calls(), kQuery).size(), 50);
+}
+
+TEST_F(PreviewScanTest, ADriverThatGoesAwayDuringTheWaitEndsIt)
+{
+    int waits = 0;
+    const auto countWaits = [&](std::chrono::milliseconds, std::stop_token) { ++waits; };
+    start("LampStatus=2\n");
+    ASSERT_EQ(checkLamp(m_driver), LampCheck::NeedsWarmUp);
+    // Unloading the driver leaves every entry point missing.
+    m_driver.Free();
+    EXPECT_EQ(waitForLamp(m_driver, countWaits), LampWait::QueryFailed);
+    EXPECT_EQ(waits, 1);
 }
 
 // --- Source and scan parameters ----------------------------------------------
@@ -435,7 +454,8 @@ TEST_F(PreviewScanTest, ReadsThePageLineByLineIntoTheBufferWithNeutralTables)
     std::vector<std::pair<int, int>> progress;
 
     const ScanResult result = RunScan(m_driver, m_colour, record, geometry, buffer,
-                                      [&](int linesRead, int totalLines) {
+                                      [&](int linesRead, int totalLines, std::span<std::uint8_t> line) {
+                                          EXPECT_EQ(line.size(), std::size_t{kPreviewLineBytes});
                                           progress.emplace_back(linesRead, totalLines);
                                       });
 
