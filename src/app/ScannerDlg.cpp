@@ -63,15 +63,18 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        const bool closeRequest =
-            event->type() == QEvent::Close
-            || (event->type() == QEvent::KeyPress
-                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
-        if (!closeRequest)
-            return false;
-        event->ignore();
-        m_mainDialog.reject();
-        return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            m_mainDialog.reject();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            m_mainDialog.reject();
+            return true;
+        }
+        return false;
     }
 
 private:
