@@ -128,9 +128,16 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
     connect(m_comboPreset, &QComboBox::activated, this, &CScannerDlg::OnCbnSelchangePreset);
     for (QSlider* slider : {m_sliderBrightness, m_sliderContrast, m_sliderHighlight, m_sliderShadow,
                             m_sliderGamma}) {
-        // Only the user's moves arrive here: the program sets positions with
-        // the slider's signals blocked.
-        connect(slider, &QSlider::valueChanged, this, &CScannerDlg::OnHScroll);
+        // Every user action counts, also one that leaves the value as it was
+        // (a key at the end of the range, a click on the handle). The action
+        // is announced before the slider takes its new value, so the value is
+        // taken first. The program's own writes never trigger actions.
+        connect(slider, &QAbstractSlider::actionTriggered, this, [this, slider] {
+            const QSignalBlocker programWrite(slider);
+            slider->setValue(slider->sliderPosition());
+            OnHScroll();
+        });
+        connect(slider, &QAbstractSlider::sliderReleased, this, &CScannerDlg::OnHScroll);
     }
     for (Box box : allBoxes) {
         connect(boxEdit(box), &QLineEdit::textEdited, this, [this, box] { runBoxRule(box); });
@@ -712,12 +719,17 @@ void CScannerDlg::OnBnClickedAdd()
     presets::PresetFile presetFile;
     if (!openPresetFileForWriting(presetFile))
         return;
+    // Another copy of the program may have changed the file since this one
+    // last counted it; the file decides.
+    showPresetCount(presetFile.presetCount());
+    if (presetFile.presetCount() >= presets::maximumPresetCount) {
+        showFileProblem(presets::fullFileText(presetFile.path()));
+        return;
+    }
     const int number = presetFile.presetCount() + 1;
-    const QString question = QString::fromUtf8(res::text::AddConfirmation)
-                                 .replace(QLatin1String("%s"), m_szPresetLabel)
-                                 .replace(QLatin1String("%d"), QString::number(number));
-    platform::Message confirmation{question, caption, platform::MessageIcon::None,
-                                   platform::MessageButtons::OkCancel, true};
+    platform::Message confirmation{presets::addConfirmationText(m_szPresetLabel, number), caption,
+                                   platform::MessageIcon::None, platform::MessageButtons::OkCancel,
+                                   true};
     if (m_messages.show(this, confirmation) != platform::MessageAnswer::Ok)
         return;
 
@@ -750,9 +762,28 @@ void CScannerDlg::OnBnClickedAdd()
         showFileProblem(errorText);
 }
 
+void CScannerDlg::showPresetCount(int presetCount)
+{
+    m_presetListDlg.m_nPresetCount = presetCount;
+    if (m_comboPreset->count() - 1 != presetCount) {
+        // What the box showed no longer holds, so nothing stays selected.
+        QStringList entries{QString::fromUtf8(res::text::NoPreset)};
+        for (int number = 1; number <= presetCount; ++number)
+            entries << presets::presetDisplayName(m_szPresetLabel, number);
+        setPresetEntries(entries);
+        m_comboPreset->setCurrentIndex(0);
+    }
+    setControlsEnabled({id::Add}, presetCount < presets::maximumPresetCount);
+    setControlsEnabled({id::Delete}, presetCount > 0);
+}
+
 void CScannerDlg::OnBnClickedDelete()
 {
-    if (m_presetListDlg.DoModal() != QDialog::Accepted)
+    const int listResult = m_presetListDlg.DoModal();
+    // The list counted the file afresh; the box follows it even when the user
+    // cancels.
+    showPresetCount(m_presetListDlg.m_nPresetCount);
+    if (listResult != QDialog::Accepted)
         return;
     const int chosen = m_presetListDlg.m_nSelected;
     const int presetCount = m_presetListDlg.m_nPresetCount;
@@ -763,6 +794,13 @@ void CScannerDlg::OnBnClickedDelete()
     presets::PresetFile presetFile;
     if (!openPresetFileForWriting(presetFile))
         return;
+    // Another copy changed the file while the list was open: the entry the
+    // user picked may now be another preset.
+    if (presetFile.presetCount() != presetCount) {
+        showPresetCount(presetFile.presetCount());
+        showFileProblem(presets::changedWhileListedText(presetFile.path()));
+        return;
+    }
     if (!presetFile.removePreset(chosen + 1)) {
         showFileProblem(presetFile.errorMessage());
         return;
@@ -875,8 +913,10 @@ void CScannerDlg::runBoxRule(Box box)
 {
     QLineEdit* edit = boxEdit(box);
     if (box == Box::Gamma) {
+        // Cutting one character at a time until three are left ends here too,
+        // in one write however long a paste was.
         if (edit->text().size() > imaging::gammaTextLength)
-            writeBox(Box::Gamma, edit->text().chopped(1));
+            writeBox(Box::Gamma, edit->text().left(imaging::gammaTextLength));
         return;
     }
     const bool offset = box == Box::Brightness || box == Box::Contrast;
@@ -957,7 +997,10 @@ void CScannerDlg::OnGammaFocusLost()
 
 bool CScannerDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editGamma && event->type() == QEvent::FocusOut)
+    // The box's own context menu takes the focus only for a moment; the value
+    // is read when the focus moves on for good or the window is left.
+    if (watched == m_editGamma && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         OnGammaFocusLost();
     return QDialog::eventFilter(watched, event);
 }

@@ -104,6 +104,7 @@ private:
     bool openPresetFileForWriting(presets::PresetFile& presetFile);
     void showFileProblem(const QString& text);
     void setPresetEntries(const QStringList& entries);
+    void showPresetCount(int presetCount);
     QStringList presetEntries() const;
 
     // The adjustment controls.

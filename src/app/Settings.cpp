@@ -51,12 +51,12 @@ SavedValues readSavedValues(const QString& valueIniFile)
 
 bool writeSavedValues(const QString& valueIniFile, const SavedValues& values, QString* errorText)
 {
+    QList<platform::ProfileEntry> entries;
     for (const auto& [key, member] : savedValueKeys) {
-        if (!platform::writeProfileString(valueIniFile, u"SaveCustom", key,
-                                          QString::number(values.*member), errorText))
-            return false;
+        entries.append({QStringLiteral("SaveCustom"), QString::fromUtf16(key),
+                        QString::number(values.*member)});
     }
-    return true;
+    return platform::writeProfileStrings(valueIniFile, entries, errorText);
 }
 
 } // namespace tintovar::app

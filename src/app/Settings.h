@@ -29,8 +29,9 @@ struct SavedValues {
 // Reads the six keys; each missing one reads as 0.
 SavedValues readSavedValues(const QString& valueIniFile);
 
-// Writes the six keys in their fixed order; false when the file could not be
-// written, with the reason in errorText.
+// Writes the six keys in their fixed order, in one rewrite of the file, so a
+// run that stops at any instant leaves all six old or all six new; false when
+// the file could not be written, with the reason in errorText.
 bool writeSavedValues(const QString& valueIniFile, const SavedValues& values,
                       QString* errorText = nullptr);
 

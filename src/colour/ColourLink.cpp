@@ -101,9 +101,7 @@ bool ColourLink::LoadColorLibrary(const QString& productName, const QString& sca
     if (result == QZ_ICC_SET_PROFILE_FAILED) {
         return fail(ColourSetupFailure::ProfileRejected,
                     QStringLiteral("the colour library refused profile %1 (intent %2, colour space %3)")
-                        .arg(profilePath)
-                        .arg(intent)
-                        .arg(colourSpace));
+                        .arg(profilePath, QString::number(intent), QString::number(colourSpace)));
     }
     return true;
 }

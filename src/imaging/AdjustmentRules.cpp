@@ -4,6 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <locale.h>
+#include <wchar.h>
 
 namespace tintovar::imaging {
 
@@ -46,8 +52,9 @@ int leadingInteger(const QString& text)
                                                   std::numeric_limits<int>::max()));
 }
 
-std::optional<AcceptedText> acceptOffsetText(const QString& text)
+std::optional<AcceptedText> acceptOffsetText(const QString& typed)
 {
+    const QString text = typed.left(offsetTextLength);
     for (int index = 0; index < text.size(); ++index) {
         const QChar character = text.at(index);
         if (!isDigit(character) && !(index == 0 && character == QLatin1Char('-')))
@@ -56,8 +63,9 @@ std::optional<AcceptedText> acceptOffsetText(const QString& text)
     return clampLongText(text, -100, 100);
 }
 
-std::optional<AcceptedText> acceptLevelText(const QString& text)
+std::optional<AcceptedText> acceptLevelText(const QString& typed)
 {
+    const QString text = typed.left(levelTextLength);
     if (!std::all_of(text.begin(), text.end(), isDigit))
         return std::nullopt;
     return clampLongText(text, 0, 255);
@@ -68,20 +76,23 @@ QString gammaText(int position)
     return QString::number(static_cast<float>(position / 10.0), 'f', 1);
 }
 
+double leadingReal(const QString& text)
+{
+    // The conversion the box has always used, in the "C" locale whatever the
+    // user's: a hexadecimal number ("0x2"), an exponent ("2e-1") and "inf"
+    // count, and leading white space is skipped.
+    const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> cLocale(
+        newlocale(LC_NUMERIC_MASK, "C", locale_t{}), &freelocale);
+    if (!cLocale)
+        return 0.0;
+    const std::wstring wide = text.toStdWString();
+    const double value = wcstod_l(wide.c_str(), nullptr, cLocale.get());
+    return std::isnan(value) ? 0.0 : value;
+}
+
 int gammaPositionFromText(const QString& text)
 {
-    const QByteArray latin = text.trimmed().toLatin1();
-    const char* begin = latin.constData();
-    const char* end = begin + latin.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error == std::errc::result_out_of_range)
-        value = (begin != end && *begin == '-') ? 0.0 : 3.0;
-    else if (error != std::errc() || std::isnan(value))
-        value = 0.0;
-
+    double value = leadingReal(text.trimmed());
     if (value > 3.0)
         value = 3.0;
     else if (value < 0.1)

@@ -15,6 +15,10 @@ struct AcceptedText {
     int position;
 };
 
+// How much of a box's text its rule reads; the rest is not looked at.
+inline constexpr int offsetTextLength = 199;
+inline constexpr int levelTextLength = 255;
+
 // Brightness and contrast: digits, with one minus sign allowed in front.
 // Texts longer than two characters are clamped to -100..100 and rewritten;
 // shorter ones stand as typed ("-" and "" mean 0). Empty when a character
@@ -31,9 +35,14 @@ inline constexpr int gammaTextLength = 3;
 // The gamma box's text for a slider position in tenths: "1.0", "2.5".
 QString gammaText(int position);
 
+// The leading number of `text` as C's wide-string-to-double conversion reads
+// it in the "C" locale: white space skipped, an optional sign, a decimal
+// number with an optional exponent, a hexadecimal one after "0x", or inf. 0.0
+// when there is none, and for "nan".
+double leadingReal(const QString& text);
+
 // The slider position the gamma box's text means when the box loses the
-// focus: the leading decimal number (0 when there is none), clamped to
-// 0.1..3.0, in tenths.
+// focus: its leading number, clamped to 0.1..3.0, in tenths.
 int gammaPositionFromText(const QString& text);
 
 // The leading signed decimal number of `text`, saturated to the int range;

@@ -1,10 +1,18 @@
 #include "presets/PresetBox.h"
 
+#include "res/StringTable.h"
+
 namespace tintovar::presets {
 
 QString presetDisplayName(const QString& presetLabel, int presetNumber)
 {
-    return QStringLiteral("%1 %2").arg(presetLabel).arg(presetNumber);
+    // One substitution pass: a label may itself hold "%1" or "%d".
+    return QString::asprintf("%s %d", presetLabel.toUtf8().constData(), presetNumber);
+}
+
+QString addConfirmationText(const QString& presetLabel, int presetNumber)
+{
+    return QString::asprintf(res::text::AddConfirmation, presetLabel.toUtf8().constData(), presetNumber);
 }
 
 PresetBoxAfterDelete presetBoxAfterDelete(QStringList entries, int deletedIndex, int presetCount,

@@ -10,6 +10,9 @@ namespace tintovar::presets {
 // "label n", as the user sees preset n.
 QString presetDisplayName(const QString& presetLabel, int presetNumber);
 
+// The question Add asks before it stores preset `presetNumber`.
+QString addConfirmationText(const QString& presetLabel, int presetNumber);
+
 struct PresetBoxAfterDelete {
     QStringList entries;
     int selection = 0;

@@ -1,15 +1,14 @@
 #include "presets/PresetFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Folders.h"
 #include "platform/MessageService.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -19,29 +18,6 @@
 namespace tintovar::presets {
 
 namespace {
-
-// Owns a POSIX file descriptor, which Qt's file classes cannot hand over.
-class UniqueDescriptor {
-public:
-    explicit UniqueDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    UniqueDescriptor(const UniqueDescriptor&) = delete;
-    UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
-    ~UniqueDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-
-    int get() const { return m_descriptor; }
-    bool isValid() const { return m_descriptor >= 0; }
-    int release() { return std::exchange(m_descriptor, -1); }
-
-private:
-    int m_descriptor;
-};
 
 QString systemReason(int error)
 {
@@ -62,7 +38,7 @@ std::optional<QString> lockExclusively(int descriptor)
 }
 
 // Whether `path` still names the file open on `descriptor`. A copy that
-// removes a preset renames a new file over the path; a file opened just
+// adds or removes a preset renames a new file over the path; a file opened just
 // before that rename has no name any more, and holding its lock would guard
 // nothing.
 bool isStillNamedBy(int descriptor, const QString& path)
@@ -72,31 +48,6 @@ bool isStillNamedBy(int descriptor, const QString& path)
     if (::fstat(descriptor, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-qint64 descriptorSize(int descriptor)
-{
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 ? static_cast<qint64>(status.st_size) : -1;
-}
-
-bool isOpenForReadingAndWriting(int descriptor)
-{
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
-}
-
-// QFile writes unbuffered here, and an unbuffered write may take only part
-// of the bytes before the disk runs out.
-bool writeAll(QFileDevice& file, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const qint64 written = file.write(bytes.data(), bytes.size());
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
 }
 
 qint64 tableOffset(int presetNumber)
@@ -137,10 +88,21 @@ QString damagedFileText(const QString& path, qint64 length)
 {
     return QStringLiteral("The preset file “%1” is damaged: its length, %2 bytes, is not a header "
                           "of %3 bytes followed by whole presets of %4 bytes. It is left as it is.")
-        .arg(path)
-        .arg(length)
-        .arg(headerSize)
-        .arg(recordSize);
+        .arg(path, QString::number(length), QString::number(headerSize), QString::number(recordSize));
+}
+
+QString fullFileText(const QString& path)
+{
+    return QStringLiteral("The preset file “%1” already holds %2 presets, the most it can hold. "
+                          "Delete one before adding another.")
+        .arg(path, QString::number(maximumPresetCount));
+}
+
+QString changedWhileListedText(const QString& path)
+{
+    return QStringLiteral("The preset file “%1” was changed by another program while the list was "
+                          "open. Nothing was deleted; the presets now shown are the file's.")
+        .arg(path);
 }
 
 bool PresetFile::open(const QString& path)
@@ -174,22 +136,14 @@ bool PresetFile::appendTable(const imaging::ToneTable& table)
     if (!checkWritable())
         return false;
     if (presetCount() >= maximumPresetCount) {
-        return fail(QStringLiteral("it holds %1 presets already").arg(presetCount()),
-                    QStringLiteral("The preset file “%1” holds %2 presets already, the most it can "
-                                   "hold. Delete one before adding another.")
-                        .arg(m_path)
-                        .arg(presetCount()));
+        return fail(QStringLiteral("it holds %1 presets already").arg(presetCount()), fullFileText(m_path));
     }
 
-    const qint64 oldLength = length();
-    const QByteArrayView record(table.data(), static_cast<qsizetype>(table.size()));
-    if (m_file.seek(oldLength) && writeAll(m_file, record))
-        return true;
-
-    const QString reason = m_file.errorString();
-    // A part of a record would put the file outside the format for good.
-    m_file.resize(oldLength);
-    return failWriting(reason);
+    std::optional<QByteArray> contents = readAll();
+    if (!contents)
+        return false;
+    contents->append(reinterpret_cast<const char*>(table.data()), static_cast<qsizetype>(table.size()));
+    return replaceContents(*contents);
 }
 
 std::optional<imaging::ToneTable> PresetFile::readTable(int presetNumber)
@@ -204,7 +158,7 @@ std::optional<imaging::ToneTable> PresetFile::readTable(int presetNumber)
     }
     if (presetNumber < 1 || presetNumber > presetCount()) {
         fail(QStringLiteral("it holds no preset %1").arg(presetNumber),
-             QStringLiteral("The preset file “%1” holds no preset %2.").arg(m_path).arg(presetNumber));
+             QStringLiteral("The preset file “%1” holds no preset %2.").arg(m_path, QString::number(presetNumber)));
         return std::nullopt;
     }
 
@@ -225,54 +179,47 @@ bool PresetFile::removePreset(int presetNumber)
         return false;
     if (presetNumber < 1 || presetNumber > presetCount()) {
         return fail(QStringLiteral("it holds no preset %1").arg(presetNumber),
-                    QStringLiteral("The preset file “%1” holds no preset %2.").arg(m_path).arg(presetNumber));
+                    QStringLiteral("The preset file “%1” holds no preset %2.").arg(m_path, QString::number(presetNumber)));
     }
 
-    const qint64 oldLength = length();
+    std::optional<QByteArray> contents = readAll();
+    if (!contents)
+        return false;
+    contents->remove(tableOffset(presetNumber), recordSize);
+    return replaceContents(*contents);
+}
+
+std::optional<QByteArray> PresetFile::readAll()
+{
+    const qint64 length = this->length();
     QByteArray contents;
     if (m_file.seek(0))
         contents = m_file.readAll();
-    if (contents.size() != oldLength) {
-        const QString reason = m_file.errorString();
-        return fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
-    }
-    contents.remove(tableOffset(presetNumber), recordSize);
+    if (contents.size() == length)
+        return contents;
+    const QString reason = m_file.errorString();
+    fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” could not be read").arg(m_path), reason));
+    return std::nullopt;
+}
 
-    // QSaveFile writes beside the file, keeps its permissions, flushes to disk
-    // and renames over it on commit. The rename gives the path a new file, so
-    // the lock must move with it: the new file is locked through a second
-    // descriptor before the rename. From then on whoever opens the path finds
-    // a locked file, the old one before the rename and the new one after.
-    QSaveFile replacement(m_path);
-    // Unbuffered, so a write that the disk takes only in part shows here: a
-    // buffered QSaveFile can lose the rest of its buffer and still commit.
-    if (!replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failWriting(replacement.errorString());
-    UniqueDescriptor replacementHandle(::dup(replacement.handle()));
-    if (!replacementHandle.isValid())
-        return failWriting(systemReason(errno));
-    // The kept descriptor becomes this object's file, which must be readable
-    // and writable like the one it replaces.
-    if (!isOpenForReadingAndWriting(replacementHandle.get()))
-        return failWriting(QStringLiteral("the new file cannot be opened for reading and writing"));
-    if (const std::optional<QString> reason = lockExclusively(replacementHandle.get()))
-        return failWriting(*reason);
-    if (!writeAll(replacement, contents))
-        return failWriting(replacement.errorString());
-    // The size on disk is the last word on whether every byte arrived.
-    if (descriptorSize(replacementHandle.get()) != contents.size())
-        return failWriting(QStringLiteral("the new file came out shorter than its contents"));
-    if (!replacement.commit())
-        return failWriting(replacement.errorString());
+bool PresetFile::replaceContents(const QByteArray& contents)
+{
+    // The new file is locked from its creation, so from the rename on whoever
+    // opens the path finds a locked file: the old one before, the new one
+    // after. Its descriptor then becomes this object's file, keeping the lock.
+    platform::ReplacementFile replacement(m_path);
+    if (!replacement.open() || !replacement.write(contents) || !replacement.commit())
+        return failWriting(replacement.errorReason());
 
+    platform::FileDescriptor descriptor = replacement.takeDescriptor();
     m_file.close();
     m_file.setFileName(m_path);
-    if (!m_file.open(replacementHandle.get(), readWriteMode, QFileDevice::AutoCloseHandle)) {
+    if (!m_file.open(descriptor.get(), readWriteMode, QFileDevice::AutoCloseHandle)) {
         const QString reason = m_file.errorString();
         return fail(reason, platform::sentenceWithReason(QStringLiteral("The preset file “%1” was rewritten but could not be "
                                                       "opened again").arg(m_path), reason));
     }
-    replacementHandle.release();
+    descriptor.release();
     return true;
 }
 

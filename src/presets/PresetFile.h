@@ -2,6 +2,7 @@
 
 #include "imaging/ToneTable.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -34,6 +35,10 @@ int presetCountForFile(qint64 length);
 // The message shown when Add or Delete meets a file outside the format; it
 // names the file and its length.
 QString damagedFileText(const QString& path, qint64 length);
+// The message for Add when the file already holds the most presets.
+QString fullFileText(const QString& path);
+// The message for Delete when the file no longer holds what the list showed.
+QString changedWhileListedText(const QString& path);
 
 // The preset file opened for reading and writing under an exclusive advisory
 // lock (flock), so two running copies never work on it at once. The lock goes
@@ -57,8 +62,11 @@ public:
     int presetCount() const { return presetCountForFile(length()); }
 
     // Writes the table as a new last preset. Refused for a file outside the
-    // format and for one that already holds the maximum number of presets; a
-    // write that fails part-way is cut back so the file keeps its old length.
+    // format and for one that already holds the maximum number of presets.
+    // Like removePreset, the new contents are written beside the file and
+    // renamed over it under the lock, so the file is found with the preset
+    // whole or without it, never with a part of a record, whenever the
+    // program stops; the header and the other presets stay byte for byte.
     bool appendTable(const imaging::ToneTable& table);
 
     // The table of preset `presetNumber` (1-based); nothing when there is no
@@ -78,6 +86,9 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
 
 private:
+    std::optional<QByteArray> readAll();
+    // Puts `contents` in place of the file and goes on holding the new file.
+    bool replaceContents(const QByteArray& contents);
     bool fail(const QString& reason, const QString& message);
     bool failWriting(const QString& reason);
     bool checkWritable();

@@ -30,11 +30,10 @@ bool writePresetValues(const QString& valueIniPath, int presetNumber, const Pres
     const QString section = presetSectionName(presetNumber);
     const std::array<QString, 5> values = {texts.brightness, texts.contrast, texts.highlight, texts.shadow,
                                            QString::number(texts.gammaPosition)};
-    for (std::size_t index = 0; index < valueKeys.size(); ++index) {
-        if (!platform::writeProfileString(valueIniPath, section, valueKeys[index], values[index], errorText))
-            return false;
-    }
-    return true;
+    QList<platform::ProfileEntry> entries;
+    for (std::size_t index = 0; index < valueKeys.size(); ++index)
+        entries.append({section, valueKeys[index].toString(), values[index]});
+    return platform::writeProfileStrings(valueIniPath, entries, errorText);
 }
 
 PresetValues readPresetValues(const QString& valueIniPath, int presetNumber)
@@ -49,27 +48,26 @@ bool renumberAfterDelete(const QString& valueIniPath, int deletedIndex, int pres
     if (deletedIndex < 0 || deletedIndex >= presetCount) {
         if (errorText != nullptr)
             *errorText = QStringLiteral("There is no preset %1 of %2 to delete from the file “%3”.")
-                             .arg(deletedIndex + 1)
-                             .arg(presetCount)
-                             .arg(valueIniPath);
+                             .arg(QString::number(deletedIndex + 1), QString::number(presetCount),
+                                  valueIniPath);
         return false;
     }
+    // Every value is read from the file as it stands before any is moved, and
+    // all moves land in one rewrite: a renumbering is never found half done.
+    QList<platform::ProfileEntry> entries;
     for (int target = deletedIndex + 1; target <= presetCount - 1; ++target) {
         const QString source = presetSectionName(target + 1);
         const QString destination = presetSectionName(target);
         for (const QStringView key : valueKeys) {
             const QString text = platform::readProfileString(valueIniPath, source, key, QString(), valueTextCapacity);
-            if (!platform::writeProfileString(valueIniPath, destination, key, text, errorText))
-                return false;
+            entries.append({destination, key.toString(), text});
         }
     }
 
     const QString lastSection = presetSectionName(presetCount);
-    for (const QStringView key : valueKeys) {
-        if (!platform::writeProfileString(valueIniPath, lastSection, key, QString(), errorText))
-            return false;
-    }
-    return true;
+    for (const QStringView key : valueKeys)
+        entries.append({lastSection, key.toString(), QString()});
+    return platform::writeProfileStrings(valueIniPath, entries, errorText);
 }
 
 } // namespace tintovar::presets

@@ -31,8 +31,8 @@ struct PresetValues {
 };
 
 // Writes the five keys of section `presetNumber` in the order Brightness,
-// Contrast, Highlight, Shadow, Gamma. Stops at the first write that fails;
-// errorText then names the file and the reason.
+// Contrast, Highlight, Shadow, Gamma, all in one rewrite of the file. On
+// failure the file is left as it was and errorText names it and the reason.
 bool writePresetValues(const QString& valueIniPath, int presetNumber, const PresetValueTexts& texts,
                        QString* errorText = nullptr);
 
@@ -42,6 +42,8 @@ PresetValues readPresetValues(const QString& valueIniPath, int presetNumber);
 // of presetCount leaves: each later section moves down by one, key by key and
 // with its text unchanged (a missing key moves down as empty), and the keys of
 // the last section are emptied. The last section itself stays in the file.
+// The whole renumbering is one rewrite of the file: it is found done or not
+// begun, never half done.
 bool renumberAfterDelete(const QString& valueIniPath, int deletedIndex, int presetCount,
                          QString* errorText = nullptr);
 

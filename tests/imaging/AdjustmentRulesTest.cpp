@@ -108,7 +108,30 @@ INSTANTIATE_TEST_SUITE_P(Texts, GammaFocusLoss,
                                          GammaCase{"1.", 10}, GammaCase{"2.5x", 25},
                                          GammaCase{"1e1", 30}, GammaCase{"1e999", 30},
                                          GammaCase{"nan", 1}, GammaCase{"inf", 30},
-                                         GammaCase{"+1.5", 15}));
+                                         GammaCase{"+1.5", 15},
+                                         // Read as C's conversion reads them.
+                                         GammaCase{"0x2", 20}, GammaCase{"0X1p0", 10},
+                                         GammaCase{"0x", 1}, GammaCase{"2e-1", 2},
+                                         GammaCase{"1e-999", 1}, GammaCase{"-inf", 1},
+                                         GammaCase{"\t\n2.0", 20}, GammaCase{"2,5", 20}));
+
+TEST(BoxRules, ReadOnlyTheStartOfAVeryLongText)
+{
+    // A paste far longer than a box's rule reads: what lies past that is not
+    // looked at, and the number saturates before it is clamped.
+    const QString digits(100000, QLatin1Char('9'));
+    const std::optional<AcceptedText> offset = acceptOffsetText(digits + QLatin1Char('x'));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->text, "100");
+    EXPECT_EQ(offset->position, 100);
+    EXPECT_FALSE(acceptOffsetText(QString(offsetTextLength - 1, QLatin1Char('1')) + QLatin1Char('x')));
+
+    const std::optional<AcceptedText> level = acceptLevelText(QLatin1Char('-') + digits);
+    EXPECT_FALSE(level) << "a minus sign is no digit";
+    const std::optional<AcceptedText> longLevel = acceptLevelText(digits + QLatin1Char('-'));
+    ASSERT_TRUE(longLevel);
+    EXPECT_EQ(longLevel->text, "255");
+}
 
 TEST(LeadingInteger, SaturatesAndStopsAtTheFirstNonDigit)
 {

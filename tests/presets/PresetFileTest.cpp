@@ -202,7 +202,7 @@ TEST_F(PresetFileOnDisk, AppendRefusesAFullOrDamagedFileAndLeavesItAlone)
         QString messagePart;
     };
     const Case cases[] = {
-        {"ten presets", presetFileBytes(seedsUpTo(10)), QStringLiteral("10 presets already")},
+        {"ten presets", presetFileBytes(seedsUpTo(10)), QStringLiteral("already holds 10 presets")},
         {"shorter than the header", QByteArray(700, '\x11'), QStringLiteral("700 bytes")},
         {"not whole records", QByteArray(1000, '\x11'), QStringLiteral("1000 bytes")},
     };
