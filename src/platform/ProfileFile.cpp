@@ -440,11 +440,18 @@ int readProfileInt(const QString& path, QStringView section, QStringView key, in
 bool writeProfileString(const QString& path, QStringView section, QStringView key,
                         const QString& value, QString* errorText)
 {
-    if (key.trimmed().isEmpty())
-        return fail(errorText, QStringLiteral("No key was named for the file “%1”.").arg(path));
-    // A line break would split the entry and leave a stray line behind.
-    if (containsLineBreak(section) || containsLineBreak(key) || containsLineBreak(value))
-        return fail(errorText, QStringLiteral("A section, key or value for the file “%1” holds a line break.").arg(path));
+    return writeProfileStrings(path, {{section.toString(), key.toString(), value}}, errorText);
+}
+
+bool writeProfileStrings(const QString& path, const QList<ProfileEntry>& entries, QString* errorText)
+{
+    for (const ProfileEntry& entry : entries) {
+        if (entry.key.trimmed().isEmpty())
+            return fail(errorText, QStringLiteral("No key was named for the file “%1”.").arg(path));
+        // A line break would split the entry and leave a stray line behind.
+        if (containsLineBreak(entry.section) || containsLineBreak(entry.key) || containsLineBreak(entry.value))
+            return fail(errorText, QStringLiteral("A section, key or value for the file “%1” holds a line break.").arg(path));
+    }
 
     const QString target = pathForWriting(path);
     std::optional<ProfileDocument> document = ProfileDocument{};
@@ -453,10 +460,12 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
     if (!document)
         return false;
 
-    if (!setValue(*document, section, key, value)) {
-        return fail(errorText, QStringLiteral("The file “%1” is kept in the Windows-1252 character set, "
-                                              "which cannot hold all the characters of “%2”.")
-                                   .arg(target, value));
+    for (const ProfileEntry& entry : entries) {
+        if (!setValue(*document, entry.section, entry.key, entry.value)) {
+            return fail(errorText, QStringLiteral("The file “%1” is kept in the Windows-1252 character set, "
+                                                  "which cannot hold all the characters of “%2”.")
+                                       .arg(target, entry.value));
+        }
     }
 
     return writeFileSafely(target, serialize(*document), errorText);

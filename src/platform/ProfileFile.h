@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -48,5 +49,19 @@ int readProfileInt(const QString& path, QStringView section, QStringView key, in
 // file as it was.
 bool writeProfileString(const QString& path, QStringView section, QStringView key,
                         const QString& value, QString* errorText = nullptr);
+
+struct ProfileEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Sets the entries in the order given, as one writeProfileString call after
+// another would, but rewrites the file once: afterwards it holds all of them,
+// or, when one is refused or the write fails, none. A group of keys that
+// belong together (the values saved at close, a preset's five values, a
+// renumbering) is never found half written, whenever the program stops.
+bool writeProfileStrings(const QString& path, const QList<ProfileEntry>& entries,
+                         QString* errorText = nullptr);
 
 } // namespace tintovar::platform
