@@ -422,5 +422,23 @@ TEST_F(PresetFileOnDisk, AFailedAppendLeavesNoPartOfARecord)
     EXPECT_TRUE(file.isInFormat());
 }
 
+TEST_F(PresetFileOnDisk, AfterAnAppendTheLockIsOnTheNewFileAndNoOtherFileIsLeft)
+{
+    writePresets(2);
+    PresetFile first;
+    ASSERT_TRUE(first.open(m_path));
+    ASSERT_TRUE(first.appendTable(tableFrom(distinctRecord(30)))) << first.errorMessage().toStdString();
+
+    PresetFile second;
+    EXPECT_FALSE(second.open(m_path));
+    EXPECT_EQ(second.errorText(), QStringLiteral("another copy of the program is using it"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("hueset.qzc")});
+
+    // A second append in the same operation works on the file the path names.
+    ASSERT_TRUE(first.appendTable(tableFrom(distinctRecord(31)))) << first.errorMessage().toStdString();
+    EXPECT_EQ(readFile(m_path), presetFileBytes({1, 2, 30, 31}));
+}
+
 } // namespace
 } // namespace tintovar::presets
