@@ -4,6 +4,9 @@
 #include "imaging/ToneTable.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,6 +178,73 @@ TEST_F(Adjusting, MovingASliderRewritesEveryBoxAndTheRightFrame)
     QTest::mouseClick(gamma, Qt::LeftButton, {}, QPoint(gamma->width() - 3, gamma->height() / 2));
     EXPECT_GT(gamma->value(), 10);
     EXPECT_EQ(box(1049)->text(), QString::number(gamma->value() / 10.0, 'f', 1));
+    EXPECT_TRUE(adjustedFollowsTheSliders());
+}
+
+struct PasteCase {
+    int box;
+    int slider;
+    QChar filler;
+    const char* shown;
+    int position;  // the slider's position after the paste
+};
+
+void PrintTo(const PasteCase& paste, std::ostream* out)
+{
+    *out << paste.box;
+}
+
+class PastingALongText : public Adjusting, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PastingALongText, IsTakenInOneGoAndKeepsTheRules)
+{
+    const PasteCase& paste = GetParam();
+    QApplication::clipboard()->setText(QString(100000, paste.filler));
+    box(paste.box)->setFocus();
+    box(paste.box)->selectAll();
+    QTest::keyClick(box(paste.box), Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(box(paste.box)->text(), paste.shown);
+    EXPECT_EQ(slider(paste.slider)->value(), paste.position);
+    EXPECT_TRUE(adjustedFollowsTheSliders());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PastingALongText,
+                         testing::Values(PasteCase{1045, 1021, u'9', "100", 100},
+                                         PasteCase{1046, 1022, u'x', "0", 0},
+                                         PasteCase{1047, 1023, u'7', "255", 255},
+                                         PasteCase{1048, 1024, u'5', "255", 255},
+                                         // The gamma box keeps three characters and
+                                         // waits for the focus to leave.
+                                         PasteCase{1049, 1030, u'2', "222", 10}));
+
+TEST_F(Adjusting, TheGammaBoxKeepsItsTextThroughItsContextMenuAndPastesFromIt)
+{
+    QApplication::clipboard()->setText(QStringLiteral("2.5"));
+    typeInto(1049, "2");
+    // A right click reaches a widget as this event; the offscreen platform
+    // does not make it from the mouse button itself.
+    const QPoint where = box(1049)->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, where, box(1049)->mapToGlobal(where));
+    QCoreApplication::sendEvent(box(1049), &rightClick);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "a right click opens the box's menu";
+    EXPECT_EQ(slider(1030)->value(), 10) << "opening the menu is no focus loss";
+    EXPECT_EQ(box(1049)->text(), "2");
+
+    const QList<QAction*> actions = menu->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+        return action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"));
+    });
+    ASSERT_NE(paste, actions.end());
+    box(1049)->selectAll();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*paste).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(box(1049)->text(), "2.5");
+    EXPECT_EQ(slider(1030)->value(), 10);
+
+    leaveGammaBox();
+    EXPECT_EQ(slider(1030)->value(), 25);
     EXPECT_TRUE(adjustedFollowsTheSliders());
 }
 

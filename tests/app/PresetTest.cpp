@@ -9,11 +9,17 @@
 #include "presets/PresetFile.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+
+#include <functional>
 
 namespace tintovar::test {
 namespace {
@@ -271,6 +277,61 @@ TEST_F(Presets, ChoosingNoneChangesNothing)
     EXPECT_EQ(presetBox()->currentIndex(), 0);
 }
 
+struct SliderActionCase {
+    const char* name;
+    int slider;
+    std::function<void(QSlider&)> act;
+};
+
+void PrintTo(const SliderActionCase& action, std::ostream* out)
+{
+    *out << action.name;
+}
+
+class ASliderActionThatKeepsTheValue : public Presets,
+                                       public testing::WithParamInterface<SliderActionCase> {};
+
+TEST_P(ASliderActionThatKeepsTheValue, StillLeavesThePresetBehind)
+{
+    // Custom 1 sets highlight 0, the low end of its range, and gamma 1.0.
+    writePresets(1);
+    startAndScan();
+    choosePreset(1);
+    ASSERT_EQ(presetBox()->currentIndex(), 1);
+    auto* rightFrame = control<imaging::PreviewFrame>(1010);
+    ASSERT_EQ(rightFrame->image(), &dialog->presetImage());
+
+    QSlider& slider = *control<QSlider>(GetParam().slider);
+    const int before = slider.value();
+    slider.setFocus();
+    GetParam().act(slider);
+
+    EXPECT_EQ(slider.value(), before);
+    EXPECT_EQ(presetBox()->currentIndex(), 0);
+    EXPECT_EQ(rightFrame->image(), &dialog->adjustedImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ASliderActionThatKeepsTheValue,
+    testing::Values(
+        SliderActionCase{"KeyPastTheLowEnd", 1023, [](QSlider& slider) { QTest::keyClick(&slider, Qt::Key_Left); }},
+        SliderActionCase{"HomeAtTheLowEnd", 1023, [](QSlider& slider) { QTest::keyClick(&slider, Qt::Key_Home); }},
+        SliderActionCase{"ClickOnTheHandle", 1030,
+                         [](QSlider& slider) {
+                             QStyleOptionSlider option;
+                             option.initFrom(&slider);
+                             option.orientation = slider.orientation();
+                             option.minimum = slider.minimum();
+                             option.maximum = slider.maximum();
+                             option.sliderPosition = slider.sliderPosition();
+                             option.sliderValue = slider.value();
+                             option.tickPosition = slider.tickPosition();
+                             const QRect handle = slider.style()->subControlRect(
+                                 QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+                             QTest::mouseClick(&slider, Qt::LeftButton, {}, handle.center());
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Presets, APresetFileHeldByAnotherCopyIsNotTouched)
 {
     writePresets(2);
@@ -283,6 +344,176 @@ TEST_F(Presets, APresetFileHeldByAnotherCopyIsNotTouched)
     EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(presetEntries().size(), 3);
+}
+
+// Another program that holds the preset file's lock until it is ended.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        // One process from the lock to the end, so ending it frees the lock.
+        m_process.start(QStringLiteral("flock"),
+                        {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path,
+                         QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("echo locked; exec sleep 60")});
+        m_holding = m_process.waitForReadyRead(10000) && m_process.readAll().startsWith("locked");
+    }
+    ~LockHolder() { release(); }
+
+    bool holding() const { return m_holding; }
+    void release()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+        m_holding = false;
+    }
+
+private:
+    QProcess m_process;
+    bool m_holding = false;
+};
+
+enum class Operation { Select, Add, Delete };
+
+struct HeldCase {
+    const char* name;
+    Operation operation;
+};
+
+void PrintTo(const HeldCase& held, std::ostream* out)
+{
+    *out << held.name;
+}
+
+class APresetFileHeldByAnotherProgram : public Presets, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(APresetFileHeldByAnotherProgram, StopsTheOperationWithAMessageNamingItAndChangesNothing)
+{
+    writePresets(2);
+    startAndScan();
+    const auto filesBefore = snapshot();
+    const QStringList entriesBefore = presetEntries();
+    const int brightnessBefore = control<QSlider>(1021)->value();
+    LockHolder otherProgram(presetFile());
+    ASSERT_TRUE(otherProgram.holding());
+
+    switch (GetParam().operation) {
+    case Operation::Select:
+        choosePreset(1);
+        break;
+    case Operation::Add:
+        clickAdd();
+        break;
+    case Operation::Delete:
+        // The list cannot read the file either: it opens empty, and OK
+        // deletes nothing.
+        whenModalDialogOpens([](QWidget* list) {
+            EXPECT_EQ(platform::control<QListWidget>(*list, 1054)->count(), 0);
+            QTest::mouseClick(platform::control<QPushButton>(*list, 1), Qt::LeftButton);
+        });
+        QTest::mouseClick(control<QPushButton>(1042), Qt::LeftButton);
+        break;
+    }
+
+    ASSERT_EQ(messages.shown.size(), 1) << "no question is asked";
+    EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(snapshot(), filesBefore);
+    EXPECT_EQ(presetEntries(), entriesBefore);
+    EXPECT_EQ(control<QSlider>(1021)->value(), brightnessBefore);
+    EXPECT_EQ(dialog->presetImage().isNull(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, APresetFileHeldByAnotherProgram,
+                         testing::Values(HeldCase{"Select", Operation::Select}, HeldCase{"Add", Operation::Add},
+                                         HeldCase{"Delete", Operation::Delete}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Presets, AddAfterABusyStartNumbersAndListsFromTheFile)
+{
+    writePresets(2);
+    {
+        LockHolder otherProgram(presetFile());
+        ASSERT_TRUE(otherProgram.holding());
+        ASSERT_TRUE(start(0));
+    }
+    ASSERT_EQ(messages.shown.size(), 1) << "the busy file was reported at start";
+    messages.shown.clear();
+    dialog->show();
+    scan();
+    EXPECT_EQ(presetEntries(), QStringList{"None"});
+
+    clickAdd();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "Do you want to add a Custom 3 ?");
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "Custom 1", "Custom 2", "Custom 3"}));
+    EXPECT_EQ(presetBox()->currentIndex(), 3);
+    EXPECT_EQ(readFile(presetFile()).size(), 768 + 3 * 256);
+
+    // Each entry shows its own preset: Custom 1 maps every byte to 1.
+    choosePreset(1);
+    const imaging::DibImage& shown = dialog->presetImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(std::all_of(shown.row(0), shown.row(0) + shown.pixelBytesPerRow(),
+                            [](std::uint8_t byte) { return byte == 1; }));
+}
+
+TEST_F(Presets, DeleteRefusesWhenAnotherCopyChangedTheFileWhileTheListWasOpen)
+{
+    writePresets(3);
+    startAndScan();
+    const QByteArray valuesBefore = readFile(valuesFile());
+    QByteArray fileAfterTheOtherCopy;
+    whenModalDialogOpens([&](QWidget* list) {
+        auto* names = platform::control<QListWidget>(*list, 1054);
+        ASSERT_EQ(names->count(), 3);
+        clickRow(*names, 1);
+        // Another copy adds a preset before this one's OK.
+        QFile file(presetFile());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(record(4));
+        file.close();
+        fileAfterTheOtherCopy = readFile(presetFile());
+        QTest::mouseClick(platform::control<QPushButton>(*list, 1), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(1042), Qt::LeftButton);
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(readFile(presetFile()), fileAfterTheOtherCopy);
+    EXPECT_EQ(readFile(valuesFile()), valuesBefore);
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "Custom 1", "Custom 2", "Custom 3", "Custom 4"}));
+}
+
+TEST_F(Presets, AddRefusesAFileFilledByAnotherCopyBeforeAsking)
+{
+    writePresets(9);
+    startAndScan();
+    ASSERT_TRUE(control<QPushButton>(1019)->isEnabled());
+    QFile file(presetFile());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(record(10));
+    file.close();
+    const auto before = snapshot();
+
+    clickAdd();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].buttons, platform::MessageButtons::Ok) << "a refusal, not the question";
+    EXPECT_TRUE(messages.shown[0].text.contains(presetFile())) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(presetEntries().size(), 11);
+    EXPECT_FALSE(control<QPushButton>(1019)->isEnabled());
+}
+
+TEST_F(Presets, ALabelHoldingPlaceholdersIsShownAsItStands)
+{
+    writePresets(0);
+    ASSERT_TRUE(platform::writeProfileString(flatbedFolder() + "VIZUD.INI", u"English", u"Custom",
+                                             QStringLiteral("P%1%d%s")));
+    startAndScan();
+    clickAdd();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "Do you want to add a P%1%d%s 1 ?");
+    EXPECT_EQ(presetEntries(), (QStringList{"None", "P%1%d%s 1"}));
 }
 
 TEST_F(Presets, ADamagedPresetFileIsRefusedByName)
