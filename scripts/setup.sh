@@ -11,6 +11,7 @@ tintovar_packages=(
     liblcms2-dev
     libsane-dev libsane1 sane-utils
     libgtest-dev libgmock-dev libbenchmark-dev
+    libopencv-core-dev libopencv-imgproc-dev
 )
 
 tintovar_install_packages() {

@@ -15,14 +15,18 @@
 // - QZ_Icc_Initial, QZ_Icc_Adjust, QZ_Icc_SetProfile_2nd and
 //   QZ_Icc_SetProfile_3rd are accepted and have no effect on the conversion:
 //   this library keeps one profile and applies no tone adjustment of its own.
+// - QZ_Icc_Concurrent answers 1: QZ_Icc_Convert2 may be called from several
+//   threads at once. A conversion only reads the library's state, and the
+//   transform is made without Little CMS's one-pixel cache, the one part of
+//   a transform that a conversion would otherwise write.
 //
 // Call log: when "hueset-sample.conf" lies beside this library and names a
 // file under key "LogFile" of section "[Log]", every call appends one line to
 // that file: the entry point's name, then tab-separated key=value fields.
 // Tabs, line ends and backslashes inside a path are written as \t, \n, \r, \\.
 //
-// The program calls the library from one thread, one call at a time, so the
-// state below needs no lock.
+// Every call but QZ_Icc_Convert2 comes from one thread, never during a
+// conversion, so the state below needs no lock.
 
 #define QZ_ICC_API __attribute__((visibility("default")))
 #include "colour/ColourLibraryApi.h"
@@ -167,7 +171,9 @@ public:
         m_path = std::move(path);
     }
 
-    // Opened and closed per call, so each line is on disk before the call returns.
+    // Opened and closed per call, so each line is on disk before the call
+    // returns. A line leaves the stream's buffer in one write to a file opened
+    // for appending, so the lines of conversions running at once never mix.
     void write(std::string_view entryPoint, const std::string& fields) const
     {
         if (m_path.empty())
@@ -191,7 +197,7 @@ Transform buildTransform(const std::string& profilePath, int32_t intent)
     if (!output)
         return {};
     return Transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
-                                        static_cast<cmsUInt32Number>(intent), 0));
+                                        static_cast<cmsUInt32Number>(intent), cmsFLAGS_NOCACHE));
 }
 
 bool isValidIntent(int32_t intent)
@@ -248,6 +254,12 @@ public:
         }
         cmsDoTransform(m_transform.get(), input, output, static_cast<cmsUInt32Number>(pixels));
         return kSucceeded;
+    }
+
+    int32_t concurrent() const
+    {
+        m_log.write(QZ_ICC_CONCURRENT_NAME, "\tresult=1");
+        return 1;
     }
 
     int32_t initial(uint32_t value)
@@ -347,6 +359,11 @@ int32_t QZ_Icc_Adjust(double first, double second, double third, uint8_t* red, u
 int32_t QZ_Icc_SetIntent(int32_t intent)
 {
     return state().setIntent(intent);
+}
+
+int32_t QZ_Icc_Concurrent(void)
+{
+    return state().concurrent();
 }
 
 } // extern "C"

@@ -30,6 +30,7 @@ extern "C" {
 #define QZ_ICC_INITIAL_NAME "QZ_Icc_Initial"
 #define QZ_ICC_ADJUST_NAME "QZ_Icc_Adjust"
 #define QZ_ICC_SET_INTENT_NAME "QZ_Icc_SetIntent"
+#define QZ_ICC_CONCURRENT_NAME "QZ_Icc_Concurrent"
 
 /*
  * profilePath: NUL-terminated path in the file system's encoding.
@@ -52,6 +53,13 @@ typedef int32_t (*PFN_QZ_Icc_Adjust)(double first, double second, double third, 
                                      uint8_t* green, uint8_t* blue, int32_t length);
 /* Never called. */
 typedef int32_t (*PFN_QZ_Icc_SetIntent)(int32_t intent);
+/*
+ * Optional. Non-zero when QZ_Icc_Convert2 may be called from several threads
+ * at the same time, each call on rows of its own, with the profile set; 0 or
+ * a missing export means one call at a time from one thread. Asked before
+ * each page is converted.
+ */
+typedef int32_t (*PFN_QZ_Icc_Concurrent)(void);
 
 QZ_ICC_API int32_t QZ_Icc_SetProfile(const char* profilePath, int32_t, int32_t intent, int32_t,
                                      int32_t colourSpace);
@@ -64,6 +72,7 @@ QZ_ICC_API int32_t QZ_Icc_Initial(uint32_t value);
 QZ_ICC_API int32_t QZ_Icc_Adjust(double first, double second, double third, uint8_t* red, uint8_t* green,
                                  uint8_t* blue, int32_t length);
 QZ_ICC_API int32_t QZ_Icc_SetIntent(int32_t intent);
+QZ_ICC_API int32_t QZ_Icc_Concurrent(void);
 
 #ifdef __cplusplus
 }

@@ -32,6 +32,7 @@ ColourEntryPoints resolveEntryPoints(const platform::SharedLibrary& library)
     entryPoints.m_pfnQZ_Icc_Initial = library.resolve<PFN_QZ_Icc_Initial>(QZ_ICC_INITIAL_NAME);
     entryPoints.m_pfnQZ_Icc_Adjust = library.resolve<PFN_QZ_Icc_Adjust>(QZ_ICC_ADJUST_NAME);
     entryPoints.m_pfnQZ_Icc_SetIntent = library.resolve<PFN_QZ_Icc_SetIntent>(QZ_ICC_SET_INTENT_NAME);
+    entryPoints.m_pfnQZ_Icc_Concurrent = library.resolve<PFN_QZ_Icc_Concurrent>(QZ_ICC_CONCURRENT_NAME);
     return entryPoints;
 }
 
@@ -135,6 +136,13 @@ bool ColourLink::convertRow(std::uint8_t* row, int pixels) const
         return false;
     m_entryPoints.m_pfnQZ_Icc_Convert2(row, row, pixels);
     return true;
+}
+
+bool ColourLink::allowsConcurrentConversion() const
+{
+    if (!m_entryPoints.m_pfnQZ_Icc_Convert2 || !m_entryPoints.m_pfnQZ_Icc_Concurrent)
+        return false;
+    return m_entryPoints.m_pfnQZ_Icc_Concurrent() != 0;
 }
 
 bool ColourLink::fail(ColourSetupFailure failure, QString text)

@@ -9,7 +9,8 @@
 
 namespace tintovar::colour {
 
-// Null where the library lacks the export.
+// Null where the library lacks the export. The set-up needs only the first
+// three; QZ_Icc_Concurrent is an addition that older libraries lack.
 struct ColourEntryPoints {
     PFN_QZ_Icc_SetProfile m_pfnQZ_Icc_SetProfile = nullptr;
     PFN_QZ_Icc_SetProfile_2nd m_pfnQZ_Icc_SetProfile_2nd = nullptr;
@@ -18,6 +19,7 @@ struct ColourEntryPoints {
     PFN_QZ_Icc_Initial m_pfnQZ_Icc_Initial = nullptr;
     PFN_QZ_Icc_Adjust m_pfnQZ_Icc_Adjust = nullptr;
     PFN_QZ_Icc_SetIntent m_pfnQZ_Icc_SetIntent = nullptr;
+    PFN_QZ_Icc_Concurrent m_pfnQZ_Icc_Concurrent = nullptr;
 };
 
 // Why the last set-up failed. The user sees one message for all of them; the
@@ -56,6 +58,10 @@ public:
     bool initial(std::uint32_t value) const;
     // Converts `pixels` RGB pixels of `row` in place.
     bool convertRow(std::uint8_t* row, int pixels) const;
+    // Whether convertRow may be called from several threads at once: only
+    // when the library exports QZ_Icc_Concurrent and it answers non-zero. A
+    // library that does not say so is assumed to keep state between calls.
+    bool allowsConcurrentConversion() const;
 
 private:
     bool fail(ColourSetupFailure failure, QString text);

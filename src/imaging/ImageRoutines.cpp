@@ -1,5 +1,7 @@
 #include "imaging/ImageRoutines.h"
 
+#include "imaging/RowBands.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -48,6 +50,38 @@ void clearPadding(DibImage& image, int memoryRowIndex)
     std::uint8_t* row = image.row(memoryRowIndex);
     std::memset(row + image.pixelBytesPerRow(), 0,
                 static_cast<std::size_t>(image.stride() - image.pixelBytesPerRow()));
+}
+
+// A band of the tone pass should take long enough to pay for handing it to
+// another thread (some microseconds): 64 KiB of pixels take tens of them.
+constexpr long long kToneBandBytes = 64 * 1024;
+
+// A colour library converts a few bytes per nanosecond at best, so smaller
+// bands pay for themselves; they also split a small page more evenly.
+constexpr long long kConversionBandBytes = 16 * 1024;
+
+// The restrict-qualified pointers promise the compiler that the stores to
+// `out` change neither the table nor the input, so the table's address and
+// both row pointers stay in registers and the loads of one group of bytes
+// need not wait for the stores of the group before.
+void mapRowThroughTable(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count,
+                        const std::uint8_t* __restrict levels)
+{
+    // Four lookups before four stores keep the load ports busy; a single
+    // byte per turn spends as much on the loop as on the work.
+    int index = 0;
+    for (; index + 4 <= count; index += 4) {
+        const std::uint8_t first = levels[in[index]];
+        const std::uint8_t second = levels[in[index + 1]];
+        const std::uint8_t third = levels[in[index + 2]];
+        const std::uint8_t fourth = levels[in[index + 3]];
+        out[index] = first;
+        out[index + 1] = second;
+        out[index + 2] = third;
+        out[index + 3] = fourth;
+    }
+    for (; index < count; ++index)
+        out[index] = levels[in[index]];
 }
 
 // A target keeps its memory across rebuilds of the same geometry.
@@ -109,16 +143,28 @@ bool copyScanBufferToImage(const std::uint8_t* buffer, int width, int height, in
     return true;
 }
 
+void convertImageRows(DibImage& image, const RowConversion& convertRow, ConversionThreads threads)
+{
+    if (image.isNull() || !convertRow)
+        return;
+    const auto convertBand = [&image, &convertRow](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row)
+            convertRow(image.row(row), image.width());
+    };
+    if (threads == ConversionThreads::One) {
+        convertBand(0, image.height());
+        return;
+    }
+    forEachRowBand(image.height(), rowsCovering(kConversionBandBytes, image.pixelBytesPerRow()), convertBand);
+}
+
 DibImage imageFromScanBuffer(const std::uint8_t* buffer, int width, int height, int bytesPerLine,
-                             const RowConversion& convertRow)
+                             const RowConversion& convertRow, ConversionThreads threads)
 {
     DibImage image;
     if (!copyScanBufferToImage(buffer, width, height, bytesPerLine, image))
         return image;
-    if (convertRow) {
-        for (int line = 0; line < height; ++line)
-            convertRow(image.row(line), width);
-    }
+    convertImageRows(image, convertRow, threads);
     ImageProcess(image);
     return image;
 }
@@ -132,17 +178,17 @@ bool mapThroughToneTable(const DibImage& source, const ToneTable& table, DibImag
     if (!prepareTarget(target, source.width(), source.height()))
         return false;
 
-    // A local copy tells the compiler that the stores below cannot change the
-    // table, so its entries need not be reloaded around every store.
+    // A copy of the table on this stack: the caller's table could lie in the
+    // target's memory for all the compiler knows.
     const ToneTable levels = table;
     const int pixelBytes = source.pixelBytesPerRow();
-    for (int row = 0; row < source.height(); ++row) {
-        const std::uint8_t* in = source.row(row);
-        std::uint8_t* out = target.row(row);
-        for (int index = 0; index < pixelBytes; ++index)
-            out[index] = levels[in[index]];
-        clearPadding(target, row);
-    }
+    forEachRowBand(source.height(), rowsCovering(kToneBandBytes, pixelBytes),
+                   [&source, &target, &levels, pixelBytes](int firstRow, int endRow) {
+                       for (int row = firstRow; row < endRow; ++row) {
+                           mapRowThroughTable(source.row(row), target.row(row), pixelBytes, levels.data());
+                           clearPadding(target, row);
+                       }
+                   });
     return true;
 }
 

@@ -37,12 +37,29 @@ bool copyScanBufferToImage(const std::uint8_t* buffer, int width, int height, in
 // colour library's row conversion has this shape.
 using RowConversion = std::function<void(std::uint8_t* row, int pixelCount)>;
 
+// How a row conversion may be called.
+enum class ConversionThreads {
+    // One row at a time, top line first, on the calling thread. The only safe
+    // choice for a conversion that keeps state between calls.
+    One,
+    // Bands of rows on the calling thread and on the thread pool at once (see
+    // forEachRowBand): for a conversion that may be called from several
+    // threads at the same time and treats every row alike.
+    Several,
+};
+
+// Converts every memory row of `image` in place with `convertRow`, each row
+// once; memory row 0 comes first when `threads` is One.
+void convertImageRows(DibImage& image, const RowConversion& convertRow, ConversionThreads threads);
+
 // The image of a scanned page: the buffer's lines copied into a new image,
-// each converted by `convertRow` when one is given (top line first, while the
-// pixels are still red, green, blue), then put into image order by
-// ImageProcess. Null when the buffer is null or the memory cannot be had.
+// each converted by `convertRow` when one is given (while the pixels are
+// still red, green, blue; top line first when `threads` is One), then put
+// into image order by ImageProcess. Null when the buffer is null or the
+// memory cannot be had.
 DibImage imageFromScanBuffer(const std::uint8_t* buffer, int width, int height, int bytesPerLine,
-                             const RowConversion& convertRow = {});
+                             const RowConversion& convertRow = {},
+                             ConversionThreads threads = ConversionThreads::One);
 
 // Makes `target` the image `source` with every pixel byte replaced by
 // table[byte]; blue, green and red go through the same table. `target` keeps
@@ -50,6 +67,8 @@ DibImage imageFromScanBuffer(const std::uint8_t* buffer, int width, int height, 
 // zero, and its rows are bottom-up like the source's. A null source makes
 // the target null. Returns false, leaving `target` null, when a new target
 // is needed and its memory cannot be had.
+//
+// A page-sized image is mapped in bands on both cores (forEachRowBand).
 bool mapThroughToneTable(const DibImage& source, const ToneTable& table, DibImage& target);
 
 } // namespace tintovar::imaging

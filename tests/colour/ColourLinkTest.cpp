@@ -1,4 +1,5 @@
 #include "colour/ColourLink.h"
+#include "imaging/ImageRoutines.h"
 
 #include "ColourLog.h"
 #include "SampleProfiles.h"
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -388,6 +391,74 @@ TEST_P(ConversionTest, ConvertsRowsInPlaceAsLittleCmsDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Intents, ConversionTest, ::testing::Values(0, 1, 2, 3));
+
+// Where two images of one geometry first differ; -1 when they are alike.
+// (A whole page compared with EXPECT_EQ would print megabytes.)
+long long firstDifferentByte(const imaging::DibImage& first, const imaging::DibImage& second)
+{
+    const std::uint8_t* end = first.pixels() + first.sizeInBytes();
+    const auto difference = std::mismatch(first.pixels(), end, second.pixels());
+    return difference.first == end ? -1 : difference.first - first.pixels();
+}
+
+TEST_F(ColourLinkTest, TheSampleLibraryAllowsConcurrentConversion)
+{
+    setUpCompleteScanner();
+    ASSERT_TRUE(load()) << m_link.failureText().toStdString();
+
+    EXPECT_NE(m_link.entryPoints().m_pfnQZ_Icc_Concurrent, nullptr);
+    EXPECT_TRUE(m_link.allowsConcurrentConversion());
+    const QList<ColourCall> log = calls();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1].entryPoint, "QZ_Icc_Concurrent");
+}
+
+TEST_F(ColourLinkTest, ALibraryThatDoesNotSaySoIsNotConvertedConcurrently)
+{
+    installLibrary(QStringLiteral("libtintovar-test-hueset-no-set-intent.so"));
+    writePresetFile();
+    writeSettings("[Model]\n" + kProductName.toUtf8() + "=warm.icc\n");
+    writeProfile(QStringLiteral("warm.icc"));
+    ASSERT_TRUE(load()) << m_link.failureText().toStdString();
+
+    EXPECT_EQ(m_link.entryPoints().m_pfnQZ_Icc_Concurrent, nullptr);
+    EXPECT_FALSE(m_link.allowsConcurrentConversion());
+    m_link.unload();
+    EXPECT_FALSE(m_link.allowsConcurrentConversion()) << "nothing to ask once unloaded";
+}
+
+// The page converted in bands on both cores through the real library equals,
+// byte for byte, the page converted row by row on one thread.
+TEST_F(ColourLinkTest, ConcurrentPageConversionEqualsTheRowByRowOne)
+{
+    setUpCompleteScanner(QByteArray("Intent=1\n"));
+    ASSERT_TRUE(load()) << m_link.failureText().toStdString();
+    ASSERT_TRUE(m_link.allowsConcurrentConversion());
+
+    constexpr int kWidth = 824;
+    constexpr int kHeight = 1169;
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(kWidth) * 3 * kHeight);
+    std::mt19937 generator(31);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (std::uint8_t& byte : page)
+        byte = static_cast<std::uint8_t>(level(generator));
+    const imaging::RowConversion convert = [this](std::uint8_t* row, int pixels) { m_link.convertRow(row, pixels); };
+
+    const imaging::DibImage plain = imaging::imageFromScanBuffer(page.data(), kWidth, kHeight, kWidth * 3);
+    const imaging::DibImage rowByRow = imaging::imageFromScanBuffer(page.data(), kWidth, kHeight, kWidth * 3, convert,
+                                                                    imaging::ConversionThreads::One);
+    const imaging::DibImage concurrent = imaging::imageFromScanBuffer(page.data(), kWidth, kHeight, kWidth * 3,
+                                                                      convert, imaging::ConversionThreads::Several);
+
+    ASSERT_TRUE(concurrent.hasGeometry(kWidth, kHeight));
+    ASSERT_TRUE(rowByRow.hasGeometry(kWidth, kHeight));
+    EXPECT_EQ(firstDifferentByte(concurrent, rowByRow), -1);
+    EXPECT_NE(firstDifferentByte(concurrent, plain), -1) << "the page must have been converted";
+    const QList<ColourCall> log = calls();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const ColourCall& call) { return call.entryPoint == "QZ_Icc_Convert2"; }),
+              2 * kHeight)
+        << "one call a row, whole lines intact in the log";
+}
 
 struct CastCase {
     SampleCast cast;

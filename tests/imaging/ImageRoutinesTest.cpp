@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace tintovar::imaging {
@@ -117,6 +119,71 @@ TEST(ScanToImage, RowConversionSeesRedGreenBlueRowsTopLineFirst)
             EXPECT_EQ(pixelAt(image, x, line), convertedAndSwapped) << "x " << x << " line " << line;
         }
     }
+}
+
+// A conversion whose result depends on the row's bytes alone and changes
+// again when applied twice, so a row missed or converted twice shows.
+void scrambleRow(std::uint8_t* row, int pixelCount)
+{
+    for (std::uint8_t* pixel = row; pixel != row + 3 * pixelCount; pixel += 3) {
+        const std::uint8_t red = pixel[0];
+        pixel[0] = static_cast<std::uint8_t>(pixel[1] * 7 + 13);
+        pixel[1] = static_cast<std::uint8_t>(pixel[2] ^ 0xA5);
+        pixel[2] = static_cast<std::uint8_t>(red + pixel[0]);
+    }
+}
+
+TEST(ScanToImage, ConversionOnSeveralThreadsGivesTheOneThreadImage)
+{
+    for (const int height : {3, 1169}) {
+        const int width = 824;
+        const std::vector<std::uint8_t> buffer = test::randomScanBuffer(width, height, width * 3 + 4, 23);
+        std::atomic<int> calls = 0;
+        const RowConversion countedScramble = [&calls](std::uint8_t* row, int pixelCount) {
+            calls.fetch_add(1);
+            scrambleRow(row, pixelCount);
+        };
+
+        const DibImage oneThread =
+            imageFromScanBuffer(buffer.data(), width, height, width * 3 + 4, countedScramble, ConversionThreads::One);
+        const DibImage severalThreads = imageFromScanBuffer(buffer.data(), width, height, width * 3 + 4,
+                                                            countedScramble, ConversionThreads::Several);
+
+        EXPECT_EQ(calls.load(), 2 * height) << "one call a row, " << height << " rows";
+        EXPECT_EQ(allBytes(severalThreads), allBytes(oneThread)) << height << " rows";
+    }
+}
+
+TEST(ScanToImage, ConversionOnOneThreadStaysOnTheCallingThreadInRowOrder)
+{
+    const int width = 824;
+    const int height = 1169;
+    const std::vector<std::uint8_t> buffer = test::randomScanBuffer(width, height, width * 3, 25);
+    std::vector<std::thread::id> threads;
+    std::vector<const std::uint8_t*> rows;
+    const auto record = [&](std::uint8_t* row, int) {
+        threads.push_back(std::this_thread::get_id());
+        rows.push_back(row);
+    };
+
+    const DibImage image = imageFromScanBuffer(buffer.data(), width, height, width * 3, record, ConversionThreads::One);
+
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(height));
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), height);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "memory row 0, the top line, comes first";
+}
+
+TEST(ScanToImage, ConvertingRowsOfANullImageOrWithoutAConversionChangesNothing)
+{
+    DibImage empty;
+    bool called = false;
+    convertImageRows(empty, [&](std::uint8_t*, int) { called = true; }, ConversionThreads::Several);
+    EXPECT_FALSE(called);
+
+    DibImage image = test::randomImage(5, 4, 27, 0xEE);
+    const std::vector<std::uint8_t> before = allBytes(image);
+    convertImageRows(image, RowConversion(), ConversionThreads::Several);
+    EXPECT_EQ(allBytes(image), before);
 }
 
 struct RowOrderCase {
@@ -230,11 +297,21 @@ TEST(ToneMapping, EqualsTheStepByStepResult)
 {
     ToneTable table;
     BuildToneTable(table, 150, 130, 200, 20, 180.0f);
-    for (const int width : {824, 825, 826, 827}) {
-        const DibImage source = test::randomImage(width, 9, static_cast<unsigned>(width), 0xEE);
+    // A few rows go through in one piece; whole pages are split between
+    // threads, and every width leaves a different remainder after the groups
+    // of four bytes the inner loop takes.
+    struct Geometry {
+        int width;
+        int height;
+    };
+    for (const Geometry geometry : {Geometry{824, 9}, Geometry{825, 9}, Geometry{826, 9}, Geometry{827, 9},
+                                    Geometry{1, 3}, Geometry{824, 1169}, Geometry{827, 1169}, Geometry{3, 1169}}) {
+        const DibImage source = test::randomImage(geometry.width, geometry.height,
+                                                  static_cast<unsigned>(geometry.width * geometry.height), 0xEE);
         DibImage adjusted;
         ASSERT_TRUE(mapThroughToneTable(source, table, adjusted));
-        EXPECT_EQ(allBytes(adjusted), allBytes(literalAdjustedImage(source, table))) << "width " << width;
+        EXPECT_EQ(allBytes(adjusted), allBytes(literalAdjustedImage(source, table)))
+            << geometry.width << "x" << geometry.height;
     }
 }
 
