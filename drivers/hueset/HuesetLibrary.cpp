@@ -20,6 +20,12 @@
 //   transform is made without Little CMS's one-pixel cache, the one part of
 //   a transform that a conversion would otherwise write.
 //
+// Failures on request: section "[Fail]" of "hueset-sample.conf" makes entry
+// points fail as a broken library would, returning 0xFFFF without doing
+// anything else. "EntryPoints" lists them, comma-separated; "FromCall" is the
+// first failing call of each, counted from 1 (default 1); "Calls" is how many
+// calls fail from there on (default 0: all of them).
+//
 // Call log: when "hueset-sample.conf" lies beside this library and names a
 // file under key "LogFile" of section "[Log]", every call appends one line to
 // that file: the entry point's name, then tab-separated key=value fields.
@@ -37,6 +43,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -205,11 +215,67 @@ bool isValidIntent(int32_t intent)
     return intent >= 0 && intent <= kHighestIntent;
 }
 
+// Which calls "[Fail]" makes fail. Conversions may run on several threads at
+// once, so the call counts are kept under a lock.
+class FailureSettings {
+public:
+    explicit FailureSettings(const std::string& libraryFolder)
+    {
+        const std::string settings = libraryFolder + "hueset-sample.conf";
+        const std::string list = readProfileValue(settings, "Fail", "EntryPoints");
+        std::string_view names = list;
+        while (!names.empty()) {
+            const auto comma = names.find(',');
+            const std::string_view name = trimmed(names.substr(0, comma));
+            if (!name.empty())
+                m_entryPoints.emplace_back(name);
+            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+        }
+        m_fromCall = number(readProfileValue(settings, "Fail", "FromCall"), 1);
+        m_calls = number(readProfileValue(settings, "Fail", "Calls"), 0);
+    }
+
+    // Counts a call of `entryPoint`; true when this call is to fail.
+    bool failsNow(std::string_view entryPoint)
+    {
+        if (std::find(m_entryPoints.begin(), m_entryPoints.end(), entryPoint) == m_entryPoints.end())
+            return false;
+        const std::lock_guard lock(m_mutex);
+        const int call = ++m_callCounts[std::string(entryPoint)];
+        return call >= m_fromCall && (m_calls <= 0 || call < m_fromCall + m_calls);
+    }
+
+private:
+    static int number(const std::string& text, int defaultValue)
+    {
+        int value = defaultValue;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+
+    std::vector<std::string> m_entryPoints;
+    int m_fromCall = 1;
+    int m_calls = 0;
+    std::mutex m_mutex;
+    std::map<std::string, int> m_callCounts;
+};
+
 class HuesetState {
 public:
     HuesetState()
         : m_log(folderOf(this))
+        , m_failures(folderOf(this))
     {
+    }
+
+    // When the settings make this call of `entryPoint` fail: logs it and
+    // gives the failure result, and the caller does nothing else.
+    std::optional<int32_t> refusal(const char* entryPoint)
+    {
+        if (!m_failures.failsNow(entryPoint))
+            return std::nullopt;
+        m_log.write(entryPoint, "	result=" + std::to_string(kFailed));
+        return kFailed;
     }
 
     int32_t setProfile(const char* profilePath, int32_t first, int32_t intent, int32_t second, int32_t colourSpace)
@@ -306,6 +372,7 @@ private:
     }
 
     CallLog m_log;
+    FailureSettings m_failures;
     std::string m_profilePath;
     Transform m_transform;
 };
@@ -325,39 +392,53 @@ extern "C" {
 int32_t QZ_Icc_SetProfile(const char* profilePath, int32_t first, int32_t intent, int32_t second,
                           int32_t colourSpace)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_SET_PROFILE_NAME))
+        return *refused;
     return state().setProfile(profilePath, first, intent, second, colourSpace);
 }
 
 int32_t QZ_Icc_SetProfile_2nd(const char* profilePath, int32_t first, int32_t intent, int32_t second,
                               int32_t colourSpace)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_SET_PROFILE_2ND_NAME))
+        return *refused;
     return state().acceptOtherProfile(QZ_ICC_SET_PROFILE_2ND_NAME, profilePath, first, intent, second, colourSpace);
 }
 
 int32_t QZ_Icc_SetProfile_3rd(const char* profilePath, int32_t first, int32_t intent, int32_t second,
                               int32_t colourSpace)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_SET_PROFILE_3RD_NAME))
+        return *refused;
     return state().acceptOtherProfile(QZ_ICC_SET_PROFILE_3RD_NAME, profilePath, first, intent, second, colourSpace);
 }
 
 int32_t QZ_Icc_Convert2(uint8_t* input, uint8_t* output, int32_t pixels)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_CONVERT2_NAME))
+        return *refused;
     return state().convert(input, output, pixels);
 }
 
 int32_t QZ_Icc_Initial(uint32_t value)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_INITIAL_NAME))
+        return *refused;
     return state().initial(value);
 }
 
 int32_t QZ_Icc_Adjust(double first, double second, double third, uint8_t* red, uint8_t* green, uint8_t* blue,
                       int32_t length)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_ADJUST_NAME))
+        return *refused;
     return state().adjust(first, second, third, red, green, blue, length);
 }
 
 int32_t QZ_Icc_SetIntent(int32_t intent)
 {
+    if (const std::optional<int32_t> refused = state().refusal(QZ_ICC_SET_INTENT_NAME))
+        return *refused;
     return state().setIntent(intent);
 }
 

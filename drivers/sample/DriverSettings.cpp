@@ -81,6 +81,7 @@ DriverSettings readDriverSettings(const QString& folder, const QString& fileName
     settings.feederPaper = file.byteList("FeederPaper", settings.feederPaper);
 
     settings.failingEntryPoints = file.nameList("Fail");
+    settings.failFromCall = file.number("FailFromCall", settings.failFromCall);
     settings.failCalls = file.number("FailCalls", settings.failCalls);
     settings.failAtLine = file.number("FailAtLine", settings.failAtLine);
 

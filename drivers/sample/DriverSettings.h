@@ -21,7 +21,8 @@ struct DriverSettings {
     QList<uint8_t> feederPaper{1};
 
     QStringList failingEntryPoints;
-    int failCalls = 0;   // 0: every call fails
+    int failFromCall = 1;  // the first call that fails, counted from 1
+    int failCalls = 0;     // how many calls fail from there on; 0: every call
     int failAtLine = 0;  // ReadScan: first failing line, counted from 0
 
     uint8_t statusAddress = 0;

@@ -66,7 +66,9 @@ bool DriverState::configuredToFail(const char* entryPoint)
     if (!m_settings.failingEntryPoints.contains(name, Qt::CaseInsensitive))
         return false;
     const int call = ++m_listedCalls[name];
-    return m_settings.failCalls <= 0 || call <= m_settings.failCalls;
+    if (call < m_settings.failFromCall)
+        return false;
+    return m_settings.failCalls <= 0 || call < m_settings.failFromCall + m_settings.failCalls;
 }
 
 bool DriverState::refuses(const char* entryPoint)

@@ -22,8 +22,12 @@
  *       what GetADFStatus reports, as a list like LampStatus: 1 paper, 0 empty
  *   Fail=
  *       entry points that return 0, comma-separated: "StartScan"
+ *   FailFromCall=1
+ *       the first call of each listed entry point that fails, counted from 1;
+ *       the calls before it succeed
  *   FailCalls=0
- *       only the first N calls of each listed entry point fail; 0: every call
+ *       only N calls of each listed entry point fail, from FailFromCall on;
+ *       0: every call from there on
  *   FailAtLine=0
  *       with Fail=ReadScan: the first line, counted from 0, whose read fails
  *   StatusAddress=0   StatusType=0   StatusScanMode=0   StatusErrorCode=0

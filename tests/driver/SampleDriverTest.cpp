@@ -316,6 +316,28 @@ TEST_F(SampleDriver, FailsTheConfiguredEntryPoint)
     EXPECT_EQ(m_link.call(&DriverEntryPoints::m_pfnEndScanJob), 1);
 }
 
+TEST_F(SampleDriver, FailsOnlyTheConfiguredCalls)
+{
+    struct Case {
+        const char* settings;
+        std::array<int32_t, 5> results;  // of five calls of LampOn
+    };
+    const Case cases[] = {
+        {"Fail=LampOn\nFailCalls=1\n", {0, 1, 1, 1, 1}},
+        {"Fail=LampOn\nFailFromCall=2\n", {1, 0, 0, 0, 0}},
+        {"Fail=LampOn\nFailFromCall=3\nFailCalls=2\n", {1, 1, 0, 0, 1}},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.settings);
+        start(failing.settings);
+        std::array<int32_t, 5> results{};
+        for (int32_t& result : results)
+            result = m_link.call(&DriverEntryPoints::m_pfnLampOn);
+        EXPECT_EQ(results, failing.results);
+        m_link.TerminateAndFree();
+    }
+}
+
 TEST_F(SampleDriver, ReadsItsSettingsAfreshForTheNextSession)
 {
     start("MaxWidth=2000\n");

@@ -6,8 +6,13 @@
 // succeeds and sweeps away any new file a killed write left beside its target.
 //
 // A write path is one row of writePaths(): the files before, the files a whole
-// write changes, and the write itself, run in a child process (a function of
-// the program's units, or a program of its own through execProgram()).
+// write changes, and the write itself, run in a child process: a function of
+// the program's units, or a program of its own, for example
+//     {"tintovar-scan", installation(1, true, true), {"out.ppm"},
+//      [](const QString& root) {
+//          return execProgram(binaryDir() + "/tintovar-scan", {"--root", root, "--output", root + "out.ppm"});
+//      },
+//      true}
 
 #include "ChildTracer.h"
 #include "TestSupport.h"
@@ -206,7 +211,25 @@ struct WritePath {
     Files before;
     QStringList changedFiles;  // relative to the root
     std::function<int(const QString& root)> write;
+    // A write that replaces its process with a program (execProgram) only
+    // ever runs in a child.
+    bool runsAProgram = false;
 };
+
+void PrintTo(const WritePath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+// Runs the write to its end: in this process when it is a function of the
+// program's units, in a child when it runs a program.
+int runWhole(const WritePath& path, const QString& root)
+{
+    if (!path.runsAProgram)
+        return path.write(root);
+    const TracedRun run = runTraced([&] { return path.write(root); }, std::nullopt);
+    return run.problem.isEmpty() && run.exited ? run.exitCode : -1;
+}
 
 QList<WritePath> writePaths()
 {
@@ -242,7 +265,7 @@ protected:
         // parent, so every child makes the same system calls.
         const TemporaryFolder warmUp;
         writeFiles(warmUp.path(), GetParam().before);
-        ASSERT_EQ(GetParam().write(warmUp.path()), 0);
+        ASSERT_EQ(runWhole(GetParam(), warmUp.path()), 0);
         ASSERT_TRUE(scanner::FindScanners(platform::Folders(warmUp.path()), m_scannersBefore));
     }
 
@@ -316,7 +339,7 @@ QStringList KillAnywhere::problemsAfterKill(const QString& root, const Files& af
     // The next write of the same kind: it succeeds, leaves no new file
     // behind, and from the old state gives exactly what a whole write gives.
     const bool startedFromOld = withoutLeftovers(left) == before;
-    if (const int step = GetParam().write(root); step != 0) {
+    if (const int step = runWhole(GetParam(), root); step != 0) {
         problems << QStringLiteral("the next write failed at step %1").arg(step);
         return problems;
     }
