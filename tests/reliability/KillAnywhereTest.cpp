@@ -409,6 +409,7 @@ TEST_P(KillAnywhere, EveryFileIsOldOrNewAndTheNextStartWorks)
     EXPECT_EQ(tally.kills, static_cast<int>(killPoints.size()));
     EXPECT_GT(tally.allOld, 0);
     EXPECT_GT(tally.allNew, 0);
+    EXPECT_GT(tally.withLeftover, 0) << "no kill left a new file beside its target for the next write to sweep";
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems, the first ones:\n"
                                     << problems.mid(0, 15).join(u"\n").toStdString();
 }
