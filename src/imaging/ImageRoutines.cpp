@@ -1,6 +1,7 @@
 #include "imaging/ImageRoutines.h"
 
 #include "imaging/RowBands.h"
+#include "imaging/ToneRow.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -52,37 +53,13 @@ void clearPadding(DibImage& image, int memoryRowIndex)
                 static_cast<std::size_t>(image.stride() - image.pixelBytesPerRow()));
 }
 
-// A band of the tone pass should take long enough to pay for handing it to
-// another thread (some microseconds): 64 KiB of pixels take tens of them.
-constexpr long long kToneBandBytes = 64 * 1024;
+// A band must take longer than waking a pool thread for it (some
+// microseconds): 256 KiB take tens of them even with byte permutes.
+constexpr long long kToneBandBytes = 256 * 1024;
 
-// A colour library converts a few bytes per nanosecond at best, so smaller
-// bands pay for themselves; they also split a small page more evenly.
+// A colour library spends nanoseconds on a pixel, so 16 KiB already take tens
+// of microseconds; smaller bands also split a small page more evenly.
 constexpr long long kConversionBandBytes = 16 * 1024;
-
-// The restrict-qualified pointers promise the compiler that the stores to
-// `out` change neither the table nor the input, so the table's address and
-// both row pointers stay in registers and the loads of one group of bytes
-// need not wait for the stores of the group before.
-void mapRowThroughTable(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count,
-                        const std::uint8_t* __restrict levels)
-{
-    // Four lookups before four stores keep the load ports busy; a single
-    // byte per turn spends as much on the loop as on the work.
-    int index = 0;
-    for (; index + 4 <= count; index += 4) {
-        const std::uint8_t first = levels[in[index]];
-        const std::uint8_t second = levels[in[index + 1]];
-        const std::uint8_t third = levels[in[index + 2]];
-        const std::uint8_t fourth = levels[in[index + 3]];
-        out[index] = first;
-        out[index + 1] = second;
-        out[index + 2] = third;
-        out[index + 3] = fourth;
-    }
-    for (; index < count; ++index)
-        out[index] = levels[in[index]];
-}
 
 // A target keeps its memory across rebuilds of the same geometry.
 bool prepareTarget(DibImage& target, int width, int height)
@@ -182,10 +159,11 @@ bool mapThroughToneTable(const DibImage& source, const ToneTable& table, DibImag
     // target's memory for all the compiler knows.
     const ToneTable levels = table;
     const int pixelBytes = source.pixelBytesPerRow();
+    const auto mapRow = tone_row::canMapByPermutes() ? tone_row::mapByPermutes : tone_row::mapPortably;
     forEachRowBand(source.height(), rowsCovering(kToneBandBytes, pixelBytes),
-                   [&source, &target, &levels, pixelBytes](int firstRow, int endRow) {
+                   [&source, &target, &levels, pixelBytes, mapRow](int firstRow, int endRow) {
                        for (int row = firstRow; row < endRow; ++row) {
-                           mapRowThroughTable(source.row(row), target.row(row), pixelBytes, levels.data());
+                           mapRow(source.row(row), target.row(row), pixelBytes, levels.data());
                            clearPadding(target, row);
                        }
                    });
