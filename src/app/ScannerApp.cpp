@@ -11,7 +11,6 @@ CScannerApp::CScannerApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tintovar"));
-    setApplicationDisplayName(QStringLiteral("Tintovar"));
     setApplicationVersion(QStringLiteral(TINTOVAR_VERSION));
     setWindowIcon(res::applicationIcon());
     setDesktopFileName(QStringLiteral("tintovar"));

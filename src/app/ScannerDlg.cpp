@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 namespace tintovar::app {
@@ -143,6 +145,63 @@ CScannerDlg::CScannerDlg(platform::Folders folders, platform::MessageService& me
         connect(boxEdit(box), &QLineEdit::textEdited, this, [this, box] { runBoxRule(box); });
     }
     m_editGamma->installEventFilter(this);
+}
+
+namespace {
+
+// Where a horizontal slider's groove runs, from the top of the slider.
+int grooveCentre(const QSlider& slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.tickPosition = slider.tickPosition();
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider)
+        .center()
+        .y();
+}
+
+} // namespace
+
+void CScannerDlg::fitControlsToThisPlatform()
+{
+    // The template was drawn for another platform's controls: there a
+    // slider's groove sat level with its box, and the labels' font was
+    // narrower. Each row is lined up on its box, the sliders start where the
+    // widest label ends (they keep their right ends), the check box is as
+    // wide as its text, and Reset keeps clear of the frame above it.
+    const std::pair<int, Box> rows[] = {{id::BrightnessLabel, Box::Brightness},
+                                        {id::ContrastLabel, Box::Contrast},
+                                        {id::HighlightLabel, Box::Highlight},
+                                        {id::ShadowLabel, Box::Shadow},
+                                        {id::GammaLabel, Box::Gamma}};
+    constexpr int gapAfterLabel = 4;
+    int sliderLeft = 0;
+    for (const auto& [labelId, box] : rows) {
+        auto* label = platform::control<QLabel>(*this, labelId);
+        const int labelEnd = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+        sliderLeft = std::max({sliderLeft, boxSlider(box)->x(), labelEnd + gapAfterLabel});
+    }
+    for (const auto& [labelId, box] : rows) {
+        const int rowCentre = boxEdit(box)->geometry().center().y();
+        QSlider* slider = boxSlider(box);
+        const int sliderRight = slider->geometry().right();
+        slider->setGeometry(sliderLeft, rowCentre - grooveCentre(*slider), sliderRight - sliderLeft + 1,
+                            slider->height());
+        QWidget* label = platform::controlById(*this, labelId);
+        label->setGeometry(label->x(), rowCentre - label->height() / 2, sliderLeft - label->x(),
+                           label->height());
+    }
+
+    m_checkApplyIcc->resize(std::max(m_checkApplyIcc->width(), m_checkApplyIcc->sizeHint().width()),
+                            m_checkApplyIcc->height());
+
+    constexpr int gapBelowFrame = 4;
+    QWidget* reset = platform::controlById(*this, id::Reset);
+    reset->move(reset->x(), m_viewAdjusted->geometry().bottom() + gapBelowFrame);
 }
 
 CScannerDlg::~CScannerDlg()
@@ -301,6 +360,7 @@ void CScannerDlg::loadTexts(const QString& productName)
     setControlText(id::PresetLabel,
                    i18n::cutAtDotAndAddColon(
                        languageText(u"IDC_DingBrowse", QStringLiteral("Browse"), capacity)));
+    fitControlsToThisPlatform();
 }
 
 void CScannerDlg::LoadButtonCaptions()

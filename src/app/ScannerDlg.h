@@ -125,6 +125,8 @@ private:
     QSlider* boxSlider(Box box) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void fitControlsToThisPlatform();
+
     enum class FailureBranch { NoScanner, Driver, ColourLibrary };
     bool fail(FailureBranch branch);
     bool chooseScanner(int& chosenIndex);

@@ -123,8 +123,7 @@ QWidget* makeControl(QDialog& dialog, const res::ControlTemplate& control)
 QRect controlGeometry(const QWidget& widget, const res::ControlTemplate& control,
                       const DialogBaseUnits& base)
 {
-    QRect geometry = dialogUnitsToPixels(control.x, control.y, control.width, control.height,
-                                         base.x, base.y);
+    QRect geometry = dialogUnitsToPixels(control.x, control.y, control.width, control.height, base);
     // A drop-down's template height is that of its open list; the closed box
     // takes the height the platform gives it.
     if (control.kind == res::ControlKind::ComboBox)
@@ -169,13 +168,20 @@ QRect dialogUnitsToPixels(int x, int y, int width, int height, int baseX, int ba
             mulDiv(height, baseY, 8)};
 }
 
+QRect dialogUnitsToPixels(int x, int y, int width, int height, const DialogBaseUnits& base)
+{
+    return {mulDiv(x, base.x, 4 * base.scale), mulDiv(y, base.y, 8 * base.scale),
+            mulDiv(width, base.x, 4 * base.scale), mulDiv(height, base.y, 8 * base.scale)};
+}
+
 DialogBaseUnits dialogBaseUnits(const QFont& font)
 {
-    const QFontMetrics metrics(font);
-    const int alphabetWidth =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    // The average over 52 letters, rounded to nearest in integers.
-    return {(alphabetWidth / 26 + 1) / 2, metrics.height()};
+    // The templates' font gave 6 by 13 pixels; its frames are close to A4
+    // only in that ratio.
+    constexpr int classicWidth = 6;
+    constexpr int classicHeight = 13;
+    const int lineHeight = QFontMetrics(font).height();
+    return {classicWidth * lineHeight, classicHeight * lineHeight, classicHeight};
 }
 
 QFont dialogFont(const res::DialogTemplate& dialogTemplate)
@@ -197,8 +203,7 @@ void buildDialog(QDialog& dialog, const res::DialogTemplate& dialogTemplate)
     dialog.setFont(dialogFont(dialogTemplate));
 
     const DialogBaseUnits base = dialogBaseUnits(dialog.font());
-    const QRect size = dialogUnitsToPixels(0, 0, dialogTemplate.width, dialogTemplate.height,
-                                           base.x, base.y);
+    const QRect size = dialogUnitsToPixels(0, 0, dialogTemplate.width, dialogTemplate.height, base);
     dialog.setFixedSize(size.size());
 
     std::vector<QWidget*> created;

@@ -21,11 +21,21 @@ int mulDiv(int a, int b, int c);
 // character width and height) of the dialog font.
 QRect dialogUnitsToPixels(int x, int y, int width, int height, int baseX, int baseY);
 
-// The horizontal and vertical base units of `font`.
+// The horizontal and vertical base units of a dialog, in pixels times
+// `scale`, so a unit that is no whole number of pixels stays exact.
 struct DialogBaseUnits {
     int x;
     int y;
+    int scale = 1;
 };
+
+// The same, for base units held as a DialogBaseUnits.
+QRect dialogUnitsToPixels(int x, int y, int width, int height, const DialogBaseUnits& base);
+
+// The base units for dialogs in `font`. The vertical one is the font's line
+// height; the horizontal one keeps the ratio the templates were drawn for, 6
+// to 13 pixels, so pictures and controls keep their proportions whatever the
+// width of this font's letters.
 DialogBaseUnits dialogBaseUnits(const QFont& font);
 
 // The template's font when it is installed, else the application's font

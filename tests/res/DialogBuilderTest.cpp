@@ -54,18 +54,16 @@ QString shownText(const QWidget& widget)
 }
 
 // Worked out here from the dialog's own font, the way the builder must.
+// The line height decides; the width of a unit follows in the ratio 6 : 13.
 platform::DialogBaseUnits expectedBaseUnits(const QWidget& dialog)
 {
-    const QFontMetrics metrics(dialog.font());
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(width / 26 + 1) / 2, metrics.height()};
+    const int lineHeight = QFontMetrics(dialog.font()).height();
+    return {6 * lineHeight, 13 * lineHeight, 13};
 }
 
 QRect expectedGeometry(const res::ControlTemplate& control, const platform::DialogBaseUnits& base)
 {
-    return platform::dialogUnitsToPixels(control.x, control.y, control.width, control.height,
-                                         base.x, base.y);
+    return platform::dialogUnitsToPixels(control.x, control.y, control.width, control.height, base);
 }
 
 TEST(DialogBuilder, MakesEveryControlFindableByIdWithItsClassAndText)
@@ -96,6 +94,17 @@ TEST(DialogBuilder, TypedLookupChecksTheClass)
     EXPECT_EQ(platform::control<QLineEdit>(dialog, res::id::GammaSlider), nullptr);
 }
 
+TEST(DialogBuilder, TheMainDialogsFramesHaveThePagesProportions)
+{
+    QDialog dialog;
+    platform::buildDialog(dialog, res::dialogTemplate(res::dialog::Main));
+    for (int frameId : {res::id::OriginalFrame, res::id::AdjustedFrame}) {
+        const QSize frame = platform::controlById(dialog, frameId)->size();
+        // 327 by 460 pixels where the templates were drawn: close to A4.
+        EXPECT_NEAR(double(frame.width()) / frame.height(), 327.0 / 460.0, 0.005) << frameId;
+    }
+}
+
 TEST(DialogBuilder, SizesAndPlacesControlsFromTheDialogFont)
 {
     for (int dialogId : allTemplates) {
@@ -104,9 +113,7 @@ TEST(DialogBuilder, SizesAndPlacesControlsFromTheDialogFont)
         platform::buildDialog(dialog, dialogTemplate);
         const platform::DialogBaseUnits base = expectedBaseUnits(dialog);
         const QSize size =
-            platform::dialogUnitsToPixels(0, 0, dialogTemplate.width, dialogTemplate.height,
-                                          base.x, base.y)
-                .size();
+            platform::dialogUnitsToPixels(0, 0, dialogTemplate.width, dialogTemplate.height, base).size();
         EXPECT_EQ(dialog.minimumSize(), size) << dialogId;
         EXPECT_EQ(dialog.maximumSize(), size) << dialogId;
 

@@ -60,6 +60,13 @@ TEST(DialogUnitsToPixels, ScalesEachFigureOnItsOwn)
     }
 }
 
+TEST(DialogUnitsToPixels, TakesAUnitThatIsNoWholeNumberOfPixels)
+{
+    // A 15-pixel line: horizontal base units of 90/13 pixels.
+    const tintovar::platform::DialogBaseUnits base{6 * 15, 13 * 15, 13};
+    EXPECT_EQ(dialogUnitsToPixels(424, 12, 218, 283, base), QRect(734, 23, 377, 531));
+}
+
 TEST(DialogUnitsToPixels, FollowsOtherBaseUnits)
 {
     EXPECT_EQ(dialogUnitsToPixels(7, 7, 98, 135, 7, 16), QRect(12, 14, 172, 270));
