@@ -2,11 +2,13 @@
 
 #include "DriverLog.h"
 #include "imaging/ImageRoutines.h"
+#include "imaging/PreviewFrame.h"
 #include "imaging/ToneTable.h"
 #include "scanner/ScanProgressNotice.h"
 #include "scanner/WarmUpDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,40 @@ TEST_F(Scanning, AScanShowsThePageAndEnablesTheControls)
 
     QTest::mouseClick(control<QPushButton>(2), Qt::LeftButton);
     EXPECT_TRUE(readFile(flatbedFolder() + "TintovarValue.ini").contains("ScanTimes=1\n"));
+}
+
+TEST_F(Scanning, TheLeftFrameShowsThePageAsScannedThroughEveryRebuild)
+{
+    setApplyIcc(flatbedFolder(), false);
+    ASSERT_TRUE(start(0));
+    dialog->show();
+    scan();
+
+    auto* leftFrame = control<imaging::PreviewFrame>(1009);
+    ASSERT_EQ(leftFrame->image(), &dialog->originalImage());
+    QApplication::processEvents();
+    const QImage pictureAtScan = leftFrame->scaledPicture().copy();
+    const QByteArray pageAtScan(reinterpret_cast<const char*>(dialog->originalImage().pixels()),
+                                static_cast<qsizetype>(dialog->originalImage().sizeInBytes()));
+    ASSERT_FALSE(pictureAtScan.isNull());
+
+    // Sliders, a box, Reset and the conversion switched on and off again.
+    control<QSlider>(1021)->setFocus();
+    for (int step = 0; step < 5; ++step)
+        QTest::keyClick(control<QSlider>(1021), Qt::Key_PageUp);
+    control<QLineEdit>(1048)->selectAll();
+    QTest::keyClicks(control<QLineEdit>(1048), "40");
+    QTest::mouseClick(control<QCheckBox>(1075), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(1066), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(1075), Qt::LeftButton);
+    leftFrame->repaint();
+
+    EXPECT_EQ(leftFrame->image(), &dialog->originalImage());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dialog->originalImage().pixels()),
+                         static_cast<qsizetype>(dialog->originalImage().sizeInBytes())),
+              pageAtScan);
+    EXPECT_EQ(leftFrame->scaledPicture(), pictureAtScan);
+    EXPECT_NE(control<imaging::PreviewFrame>(1010)->image(), leftFrame->image());
 }
 
 TEST_F(Scanning, TheDriverIsAskedForTheA4PreviewWithNeutralTables)
