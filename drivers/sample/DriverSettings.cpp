@@ -76,6 +76,8 @@ DriverSettings readDriverSettings(const QString& folder, const QString& fileName
     settings.modeFlags = file.number("ModeFlags", settings.modeFlags);
     settings.pixelAlign = file.number("PixelAlign", settings.pixelAlign);
     settings.maxWidth = file.number("MaxWidth", settings.maxWidth);
+    settings.minimumResolution = file.number("MinResolution", settings.minimumResolution);
+    settings.maximumResolution = file.number("MaxResolution", settings.maximumResolution);
 
     settings.lampStatus = file.byteList("LampStatus", settings.lampStatus);
     settings.feederPaper = file.byteList("FeederPaper", settings.feederPaper);
@@ -91,6 +93,7 @@ DriverSettings readDriverSettings(const QString& folder, const QString& fileName
     settings.statusErrorCode = file.number("StatusErrorCode", settings.statusErrorCode);
 
     settings.operationFlag = file.number("OperationFlag", settings.operationFlag);
+    settings.readDelay = file.number("ReadDelay", settings.readDelay);
 
     const QString page = file.text("Page", QString());
     if (page.compare(QLatin1String("chart"), Qt::CaseInsensitive) != 0)

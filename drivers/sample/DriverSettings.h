@@ -16,6 +16,9 @@ struct DriverSettings {
     uint8_t modeFlags = 0x20;
     uint8_t pixelAlign = 8;
     uint16_t maxWidth = 2550;
+    // The resolutions, in dots per inch, that SetScanParameter accepts.
+    int minimumResolution = 50;
+    int maximumResolution = 1200;
 
     QList<uint8_t> lampStatus{1};
     QList<uint8_t> feederPaper{1};
@@ -31,6 +34,8 @@ struct DriverSettings {
     int32_t statusErrorCode = 0;
 
     uint8_t operationFlag = 0;
+
+    int readDelay = 0;  // milliseconds each ReadScan takes, as a slow scanner's do
 
     QString pagePath;  // empty: the built-in test chart
     QString logPath;   // empty: calls are not recorded

@@ -1,8 +1,10 @@
 #include "DriverState.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 namespace tintovar::sample_driver {
@@ -44,6 +46,8 @@ void DriverState::resetSession()
     m_driverReady = false;
     m_parameters.reset();
     m_page.reset();
+    m_line.clear();
+    m_lineDrawn = -1;
     m_readPosition = 0;
     m_gammaTables.fill(identityTable());
 }
@@ -154,8 +158,11 @@ int32_t DriverState::setScanParameter(const uint8_t* record)
     if (refuses("SetScanParameter"))
         return finish("SetScanParameter", arguments, 0);
 
-    // This scanner only delivers 24-bit colour, and a page needs an area.
+    // This scanner only delivers 24-bit colour, a page needs an area, and its
+    // optics have a range of resolutions.
     if (parameters.bitsPerPixel() != 24 || parameters.pixelsPerLine() == 0 || parameters.lines() == 0)
+        return finish("SetScanParameter", arguments, 0);
+    if (!acceptsResolution(parameters.xResolution()) || !acceptsResolution(parameters.yResolution()))
         return finish("SetScanParameter", arguments, 0);
     m_parameters = parameters;
     return finish("SetScanParameter", arguments, 1);
@@ -176,10 +183,9 @@ int32_t DriverState::setGammaTable(const uint8_t* table, int32_t channel, int32_
     return finish("SetGammaTable", arguments, 1);
 }
 
-void DriverState::applyGammaTables(ScanPage& page) const
+bool DriverState::acceptsResolution(int resolution) const
 {
-    for (std::size_t index = 0; index < page.bytes.size(); ++index)
-        page.bytes[index] = m_gammaTables[index % 3][page.bytes[index]];
+    return resolution >= m_settings.minimumResolution && resolution <= m_settings.maximumResolution;
 }
 
 int32_t DriverState::startScan()
@@ -191,16 +197,29 @@ int32_t DriverState::startScan()
     const int height = m_parameters->lines();
     std::optional<ScanPage> page;
     if (m_settings.pagePath.isEmpty())
-        page = renderTestChart(width, height);
+        page = ScanPage::testChart(width, height);
     else
-        page = loadPicture(m_settings.pagePath, width, height);
+        page = ScanPage::picture(m_settings.pagePath, width, height);
     if (!page)
         return finish("StartScan", logArgument("page", QStringLiteral("unreadable")), 0);
 
-    applyGammaTables(*page);
+    // Tables sent while the scan runs count from the next scan on.
+    m_scanGammaTables = m_gammaTables;
     m_page = std::move(page);
+    m_line.assign(m_page->bytesPerLine(), 0);
+    m_lineDrawn = -1;
     m_readPosition = 0;
     return finish("StartScan", {}, 1);
+}
+
+void DriverState::drawLine(int line)
+{
+    if (line == m_lineDrawn)
+        return;
+    m_page->drawLine(line, m_line.data());
+    for (std::size_t index = 0; index < m_line.size(); ++index)
+        m_line[index] = m_scanGammaTables[index % 3][m_line[index]];
+    m_lineDrawn = line;
 }
 
 int32_t DriverState::readPage(const char* entryPoint, uint8_t* destination, uint32_t byteCount)
@@ -209,16 +228,25 @@ int32_t DriverState::readPage(const char* entryPoint, uint8_t* destination, uint
     if (!m_driverReady || !m_page || destination == nullptr)
         return finish(entryPoint, logArgument("bytes", byteCount), 0);
 
-    const auto line = static_cast<qint64>(m_readPosition / m_page->bytesPerLine());
+    const std::size_t bytesPerLine = m_page->bytesPerLine();
+    const auto line = static_cast<qint64>(m_readPosition / bytesPerLine);
     const QString arguments = logArgument("line", line) + logArgument("bytes", byteCount);
     if (line >= m_settings.failAtLine && configuredToFail(entryPoint))
         return finish(entryPoint, arguments, 0);
+    if (m_settings.readDelay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.readDelay));
 
     // The page is one stream of bytes; a request past its end gets nothing.
-    if (byteCount > m_page->bytes.size() - m_readPosition)
+    if (byteCount > m_page->byteCount() - m_readPosition)
         return finish(entryPoint, arguments, 0);
-    std::memcpy(destination, m_page->bytes.data() + m_readPosition, byteCount);
-    m_readPosition += byteCount;
+    for (std::size_t left = byteCount; left > 0;) {
+        drawLine(static_cast<int>(m_readPosition / bytesPerLine));
+        const std::size_t offset = m_readPosition % bytesPerLine;
+        const std::size_t count = std::min(left, bytesPerLine - offset);
+        destination = std::copy_n(m_line.data() + offset, count, destination);
+        m_readPosition += count;
+        left -= count;
+    }
     return finish(entryPoint, arguments, 1);
 }
 
@@ -240,6 +268,7 @@ int32_t DriverState::stopScan()
     if (refuses("StopScan") || !m_page)
         return finish("StopScan", {}, 0);
     m_page.reset();
+    m_lineDrawn = -1;
     return finish("StopScan", {}, 1);
 }
 

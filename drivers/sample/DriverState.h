@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tintovar::sample_driver {
 
@@ -75,7 +76,9 @@ private:
     int32_t finish(const char* entryPoint, const QString& arguments, int32_t result);
 
     int32_t readPage(const char* entryPoint, uint8_t* destination, uint32_t byteCount);
-    void applyGammaTables(ScanPage& page) const;
+    // Makes m_line hold page line `line`, through the scan's gamma tables.
+    void drawLine(int line);
+    bool acceptsResolution(int resolution) const;
     void resetSession();
 
     QString m_folder;
@@ -89,7 +92,12 @@ private:
     ValueSequence m_feederPaper;
     std::optional<scanner::ScanParameterRecord> m_parameters;
     std::array<GammaTable, 3> m_gammaTables{};
-    std::optional<ScanPage> m_page;  // set while a scan runs
+    // Set while a scan runs: the page, the tables it started with, and the
+    // line last drawn.
+    std::optional<ScanPage> m_page;
+    std::array<GammaTable, 3> m_scanGammaTables{};
+    std::vector<uint8_t> m_line;
+    int m_lineDrawn = -1;
     std::size_t m_readPosition = 0;
 };
 

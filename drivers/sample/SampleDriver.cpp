@@ -15,6 +15,8 @@
  *       0x80 flatbed only, 0xA0 flatbed and document feeder, 0 feeder only
  *   ModeFlags=0x20      PixelAlign=8      MaxWidth=2550
  *       the other fields of the extended ability record
+ *   MinResolution=50    MaxResolution=1200
+ *       the dots per inch SetScanParameter accepts, across and down alike
  *   LampStatus=1
  *       what GetLightStatus reports, one value per call, the last repeating:
  *       "0,2,2,1" is off, warming, warming, then ready for good
@@ -34,6 +36,8 @@
  *       what GetScannerStatusEx reports
  *   OperationFlag=0
  *       the byte GeneralOperation writes to its data pointer
+ *   ReadDelay=0
+ *       milliseconds each ReadScan takes, like the sensor of a slow scanner
  *   Page=chart
  *       "chart" or nothing: the built-in test chart; otherwise a binary PPM
  *       file, stretched to the requested page
@@ -42,10 +46,13 @@
  *       records and tables in lowercase hex, ReadScan as line and byte count
  *
  * Like a real driver it serves nothing before InitializeDriver has succeeded,
- * takes only 24-bit scan parameters, and reads only between StartScan and
- * StopScan. ReadScan hands out the page as one stream of RGB bytes, exactly
- * the number asked for, and fails once the page has too few bytes left. The
- * gamma tables of channels 1 to 3 are applied to red, green and blue.
+ * takes only 24-bit scan parameters at a resolution within its range, and
+ * reads only between StartScan and StopScan. ReadScan hands out the page as
+ * one stream of RGB bytes, exactly the number asked for, and fails once the
+ * page has too few bytes left. Lines are drawn as they are read, so a page
+ * at any resolution costs the driver one line of memory. The gamma tables of
+ * channels 1 to 3 that were set when the scan started are applied to red,
+ * green and blue.
  */
 #include "DriverState.h"
 

@@ -1,10 +1,9 @@
 #include "ScanPage.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
+#include <utility>
 
 namespace tintovar::sample_driver {
 
@@ -84,37 +83,46 @@ Colour chartPixel(int x, int y, int width, int height)
 
 } // namespace
 
-ScanPage renderTestChart(int width, int height)
+ScanPage::ScanPage(int width, int height, QImage picture)
+    : m_width(width)
+    , m_height(height)
+    , m_picture(std::move(picture))
 {
-    ScanPage page{width, height, {}};
-    page.bytes.resize(page.bytesPerLine() * static_cast<std::size_t>(height));
-    uint8_t* pixel = page.bytes.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Colour colour = chartPixel(x, y, width, height);
-            *pixel++ = colour.red;
-            *pixel++ = colour.green;
-            *pixel++ = colour.blue;
-        }
-    }
-    return page;
 }
 
-std::optional<ScanPage> loadPicture(const QString& path, int width, int height)
+ScanPage ScanPage::testChart(int width, int height)
+{
+    return ScanPage(width, height, QImage());
+}
+
+std::optional<ScanPage> ScanPage::picture(const QString& path, int width, int height)
 {
     const QImage picture(path, "PPM");
     if (picture.isNull())
         return std::nullopt;
+    return ScanPage(width, height, picture.convertToFormat(QImage::Format_RGB888));
+}
 
-    const QImage scaled = picture.convertToFormat(QImage::Format_RGB888)
-                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    ScanPage page{width, height, {}};
-    page.bytes.resize(page.bytesPerLine() * static_cast<std::size_t>(height));
-    // QImage pads its lines to four bytes; the scanner's lines are packed.
-    for (int y = 0; y < height; ++y)
-        std::memcpy(page.bytes.data() + page.bytesPerLine() * static_cast<std::size_t>(y),
-                    scaled.constScanLine(y), page.bytesPerLine());
-    return page;
+void ScanPage::drawLine(int y, std::uint8_t* destination) const
+{
+    if (m_picture.isNull()) {
+        for (int x = 0; x < m_width; ++x) {
+            const Colour colour = chartPixel(x, y, m_width, m_height);
+            *destination++ = colour.red;
+            *destination++ = colour.green;
+            *destination++ = colour.blue;
+        }
+        return;
+    }
+    // Nearest pixel: the source pixel under the middle of the page pixel.
+    const auto nearest = [](int position, int pageSize, int pictureSize) {
+        return static_cast<int>((2 * std::int64_t{position} + 1) * pictureSize / (2 * std::int64_t{pageSize}));
+    };
+    const std::uint8_t* source = m_picture.constScanLine(nearest(y, m_height, m_picture.height()));
+    for (int x = 0; x < m_width; ++x) {
+        const std::uint8_t* pixel = source + 3 * nearest(x, m_width, m_picture.width());
+        destination = std::copy_n(pixel, 3, destination);
+    }
 }
 
 } // namespace tintovar::sample_driver

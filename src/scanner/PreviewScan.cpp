@@ -4,6 +4,7 @@
 #include "i18n/LanguageText.h"
 #include "imaging/ToneTable.h"
 #include "res/StringTable.h"
+#include "scanner/ScanRequest.h"
 
 #include <algorithm>
 #include <cassert>
@@ -20,24 +21,8 @@ constexpr int kA4Width = 8268;
 constexpr int kA4Length = 11693;
 constexpr int kThousandthsPerInch = 1000;
 
-// The preview is taken at 100 dots per inch; the record's lengths count
-// 1/300 inch.
+// The preview is taken at 100 dots per inch.
 constexpr int kPreviewResolution = 100;
-constexpr int kRecordLengthUnit = 300;
-
-constexpr int kSmallestPixelAlign = 4;
-
-// Scan parameter record bytes without a name of their own; the driver expects
-// exactly these values.
-constexpr std::size_t kFixedByte19 = 19;
-constexpr std::size_t kFixedWord24 = 24;
-constexpr std::size_t kFixedByte45 = 45;
-
-// GeneralOperation's question "does the driver centre feeder pages itself?".
-constexpr std::int32_t kCentringOperation = 1;
-constexpr std::int32_t kCentringRequest = 21;
-constexpr std::int32_t kCentringParameter = 6;
-constexpr std::int32_t kCentringOption = 1;
 
 // GetLightStatus answers.
 constexpr std::uint8_t kLampOff = 0;
@@ -46,26 +31,6 @@ constexpr std::uint8_t kLampReady = 1;
 bool lampIsWarming(std::uint8_t status)
 {
     return status == 2 || status == 3;
-}
-
-// Left edge of a feeder page centred across the scanner's feeder width. A
-// page wider than that width gives a negative offset, which the record
-// carries in its 16 bits as it stands.
-std::uint16_t centredLeft(const ScanParameterRecord& record, const ScannerAbilityExRecord& ability)
-{
-    const int offset = (int{ability.maxWidth()} - int{record.width()}) / 2;
-    return static_cast<std::uint16_t>(offset);
-}
-
-bool driverCentresFeederPages(const DriverLink& driver)
-{
-    if (!driver.provides(&DriverEntryPoints::m_pfnGeneralOperation))
-        return false;
-    std::uint8_t centresItself = 0;
-    const std::int32_t result = driver.call(&DriverEntryPoints::m_pfnGeneralOperation, kCentringOperation,
-                                            kCentringRequest, kCentringParameter, kCentringOption,
-                                            &centresItself);
-    return result != 0 && centresItself != 0;
 }
 
 struct FeederAnswer {
@@ -117,27 +82,11 @@ ScanArea ComputeScanArea()
 ScanParameterRecord PrepareScanParameters(const ScanArea& area, const ScannerAbilityExRecord& ability,
                                           bool useFeeder, const DriverLink& driver)
 {
-    ScanParameterRecord record;
-    record.setWidth(static_cast<std::uint16_t>(ScaleValue(area.width, kRecordLengthUnit, kPreviewResolution)));
-    record.setLength(static_cast<std::uint16_t>(ScaleValue(area.length, kRecordLengthUnit, kPreviewResolution)));
-
-    record.setLines(static_cast<std::uint16_t>(area.length));
-    const int alignment = std::max<int>(ability.pixelAlign(), kSmallestPixelAlign);
-    record.setPixelsPerLine(static_cast<std::uint16_t>(area.width / alignment * alignment));
-
-    record.setBitsPerPixel(24);
-    record.setModeCode((ability.modeFlags() & ScannerAbilityExRecord::kModeCode4) != 0 ? 4 : 3);
-    record.setSource(useFeeder ? ScanParameterRecord::kSourceFeeder : ScanParameterRecord::kSourceFlatbed);
-
-    if (useFeeder && !driverCentresFeederPages(driver))
-        record.setLeft(centredLeft(record, ability));
-
-    record.setByte(kFixedByte19, 255);
-    record.setU16(kFixedWord24, 0x9000);
-    record.setXResolution(kPreviewResolution);
-    record.setYResolution(kPreviewResolution);
-    record.setByte(kFixedByte45, 1);
-    return record;
+    // The area's hundredths of an inch are the preview's pixels; the record
+    // wants the page in its own unit.
+    const ScanWindow window{ScaleValue(area.width, kRecordUnitsPerInch, kPreviewResolution),
+                            ScaleValue(area.length, kRecordUnitsPerInch, kPreviewResolution)};
+    return prepareScanRecord(window, kPreviewResolution, ability, useFeeder, driver);
 }
 
 ImageGeometry CopyScanGeometry(const ScanParameterRecord& record)

@@ -3,6 +3,7 @@
 #include "i18n/LanguageText.h"
 #include "platform/DialogBuilder.h"
 #include "res/DialogTemplates.h"
+#include "scanner/ScannerChoice.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -65,14 +66,7 @@ void CScannerList::OnInitDialog()
 
 int CScannerList::preselectedIndex() const
 {
-    if (m_strCurrent.isEmpty())
-        return 0;
-    // The last of several equal names wins.
-    for (qsizetype index = m_arrNames.size() - 1; index >= 0; --index) {
-        if (m_arrNames[index].compare(m_strCurrent, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(index);
-    }
-    return -1;
+    return preselectedScanner(m_arrNames, m_strCurrent);
 }
 
 } // namespace tintovar::scanner

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <optional>
@@ -23,12 +24,14 @@ using Pixel = std::array<int, 3>;
 constexpr Pixel kBlack{0, 0, 0};
 constexpr Pixel kWhite{255, 255, 255};
 
-ScanParameterRecord pageParameters(uint16_t pixelsPerLine, uint16_t lines)
+ScanParameterRecord pageParameters(uint16_t pixelsPerLine, uint16_t lines, uint16_t resolution = 100)
 {
     ScanParameterRecord parameters;
     parameters.setPixelsPerLine(pixelsPerLine);
     parameters.setLines(lines);
     parameters.setBitsPerPixel(24);
+    parameters.setXResolution(resolution);
+    parameters.setYResolution(resolution);
     return parameters;
 }
 
@@ -89,6 +92,9 @@ TEST_F(SampleDriver, RecordsTheScanParameterRecordAndGammaTablesByteForByte)
     ScanParameterRecord parameters = pageParameters(824, 1169);
     for (std::size_t offset = 15; offset < ScanParameterRecord::size; ++offset)
         parameters.setByte(offset, static_cast<uint8_t>(offset * 7 + 3));
+    // Any bytes but a resolution, which the scanner checks.
+    parameters.setXResolution(100);
+    parameters.setYResolution(300);
     std::array<uint8_t, 256> table{};
     std::iota(table.rbegin(), table.rend(), uint8_t{0});
 
@@ -302,6 +308,94 @@ TEST_F(SampleDriver, RefusesWhatARealScannerWouldRefuse)
     EXPECT_EQ(m_link.call(&DriverEntryPoints::m_pfnReadScan, &flag, line.data(), uint32_t{48}), 0)
         << "before StartScan";
     EXPECT_EQ(m_link.call(&DriverEntryPoints::m_pfnStopScan), 0) << "without a scan";
+}
+
+struct ResolutionCase {
+    int across;
+    int down;
+    bool accepted;
+};
+
+TEST_F(SampleDriver, AcceptsEveryResolutionInItsRangeAndNoOther)
+{
+    start("MinResolution=75\nMaxResolution=1200\n");
+    const std::array cases{
+        ResolutionCase{75, 75, true},     ResolutionCase{100, 100, true},  ResolutionCase{150, 150, true},
+        ResolutionCase{300, 300, true},   ResolutionCase{333, 333, true},  ResolutionCase{600, 600, true},
+        ResolutionCase{1200, 1200, true}, ResolutionCase{300, 600, true},  ResolutionCase{74, 74, false},
+        ResolutionCase{1201, 1201, false}, ResolutionCase{300, 1201, false}, ResolutionCase{74, 300, false},
+        ResolutionCase{0, 0, false},
+    };
+    for (const ResolutionCase& resolution : cases) {
+        ScanParameterRecord parameters = pageParameters(16, 8);
+        parameters.setXResolution(static_cast<uint16_t>(resolution.across));
+        parameters.setYResolution(static_cast<uint16_t>(resolution.down));
+        EXPECT_EQ(m_link.call(&DriverEntryPoints::m_pfnSetScanParameter, parameters.data()),
+                  resolution.accepted ? 1 : 0)
+            << resolution.across << " by " << resolution.down << " dpi";
+    }
+}
+
+TEST_F(SampleDriver, ScansALetterPageAtItsHighestResolution)
+{
+    start({});
+    // 8.5 by 11 inches at 1200 dpi.
+    const ScannedPage page = scan(pageParameters(10200, 13200, 1200), 2);
+
+    ASSERT_EQ(page.linesRead, 2);
+    for (int x = 0; x < 10200; x += 1000)
+        EXPECT_EQ(page.pixel(x, 0), kBlack) << "frame at x " << x;
+    EXPECT_EQ(page.pixel(1, 1), kBlack) << "the grey ramp starts black";
+    EXPECT_EQ(page.pixel(10198, 1), kWhite) << "and ends white";
+}
+
+// A driver hands out bytes, not lines: reads of any size follow one another
+// through the page.
+TEST_F(SampleDriver, ReadsOfAnySizeMakeTheSamePage)
+{
+    start({});
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    const ScannedPage byLines = scan(pageParameters(kWidth, kHeight), kHeight);
+    ASSERT_EQ(byLines.linesRead, kHeight);
+    ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnStopScan), 1);
+
+    for (const uint32_t pieceSize : {1u, 7u, 180u, 1000u}) {
+        ScanParameterRecord parameters = pageParameters(kWidth, kHeight);
+        ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnSetScanParameter, parameters.data()), 1);
+        ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnStartScan), 1);
+        std::vector<uint8_t> bytes(byLines.bytes.size());
+        uint8_t flag = 0;
+        for (std::size_t position = 0; position < bytes.size(); position += pieceSize) {
+            const auto count = static_cast<uint32_t>(std::min<std::size_t>(pieceSize, bytes.size() - position));
+            ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnReadScan, &flag, bytes.data() + position, count), 1)
+                << "pieces of " << pieceSize << " at byte " << position;
+        }
+        EXPECT_EQ(bytes, byLines.bytes) << "pieces of " << pieceSize;
+        EXPECT_EQ(m_link.call(&DriverEntryPoints::m_pfnReadScan, &flag, bytes.data(), 1u), 0) << "past the end";
+        ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnStopScan), 1);
+    }
+}
+
+TEST_F(SampleDriver, GammaTablesSentDuringAScanCountFromTheNextScan)
+{
+    start({});
+    ScanParameterRecord parameters = pageParameters(16, 8);
+    ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnSetScanParameter, parameters.data()), 1);
+    ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnStartScan), 1);
+    std::array<uint8_t, 256> allWhite{};
+    allWhite.fill(255);
+    for (int32_t channel = 1; channel <= 3; ++channel)
+        ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnSetGammaTable, allWhite.data(), channel, 256), 1);
+    std::array<uint8_t, 48> line{};
+    uint8_t flag = 0;
+    ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnReadScan, &flag, line.data(), uint32_t{48}), 1);
+    EXPECT_EQ(line[0], 0) << "the frame keeps the tables the scan started with";
+    ASSERT_EQ(m_link.call(&DriverEntryPoints::m_pfnStopScan), 1);
+
+    const ScannedPage next = scan(pageParameters(16, 8), 1);
+    ASSERT_EQ(next.linesRead, 1);
+    EXPECT_EQ(next.pixel(0, 0), kWhite);
 }
 
 TEST_F(SampleDriver, FailsTheConfiguredEntryPoint)
