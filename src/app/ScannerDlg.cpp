@@ -500,6 +500,7 @@ void CScannerDlg::scanPage(scanner::ScanSession& session)
     else if (result < 0)
         ReportScannerStatus();
 
+    const RebuildBatch oneRebuild(*this);
     applyValuesAfterScan();
     enableControlsAfterScan();
     if (m_checkApplyIcc->isChecked())
@@ -630,6 +631,7 @@ void CScannerDlg::releaseImages()
 
 void CScannerDlg::applyValuesAfterScan()
 {
+    const RebuildBatch oneRebuild(*this);
     if (!m_bFirstScan) {
         SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
                             m_sliderHighlight->value(), m_sliderShadow->value(),
@@ -693,13 +695,37 @@ void CScannerDlg::RebuildAdjustedImage(int brightness, int contrast, int gamma, 
     // After a scan that failed part-way there is no picture to adjust.
     if (sourceImage().isNull())
         return;
-    imaging::ToneTable table;
-    BuildToneTable(table, brightness + 100, contrast + 100, highlight, shadow,
-                   static_cast<float>(gamma * 10));
-    imaging::mapThroughToneTable(sourceImage(), table, m_hBmpAdjusted);
+    m_pendingAdjustment = AdjustmentPositions{brightness, contrast, gamma, highlight, shadow};
     // The left frame keeps the picture it scaled at scan time.
     m_viewAdjusted->showImage(m_hBmpAdjusted);
     m_comboPreset->setCurrentIndex(0);
+    if (m_rebuildBatchDepth == 0)
+        rebuildPendingAdjustment();
+}
+
+void CScannerDlg::rebuildPendingAdjustment()
+{
+    if (!m_pendingAdjustment)
+        return;
+    const AdjustmentPositions positions = *std::exchange(m_pendingAdjustment, std::nullopt);
+    imaging::ToneTable table;
+    BuildToneTable(table, positions.brightness + 100, positions.contrast + 100, positions.highlight,
+                   positions.shadow, static_cast<float>(positions.gamma * 10));
+    imaging::mapThroughToneTable(sourceImage(), table, m_hBmpAdjusted);
+    if (m_viewAdjusted->image() == &m_hBmpAdjusted)
+        m_viewAdjusted->showImage(m_hBmpAdjusted);
+}
+
+CScannerDlg::RebuildBatch::RebuildBatch(CScannerDlg& dialog)
+    : m_dialog(dialog)
+{
+    ++m_dialog.m_rebuildBatchDepth;
+}
+
+CScannerDlg::RebuildBatch::~RebuildBatch()
+{
+    if (--m_dialog.m_rebuildBatchDepth == 0)
+        m_dialog.rebuildPendingAdjustment();
 }
 
 void CScannerDlg::rebuildFromSliders()
@@ -727,6 +753,7 @@ void CScannerDlg::ImageFlip(std::uint8_t* pixels, int width, int height)
 
 void CScannerDlg::OnBnClickedApplyIcc()
 {
+    const RebuildBatch oneRebuild(*this);
     platform::writeProfileString(m_strHuesetIniPath, u"Custom", u"ApplyICC",
                                  m_checkApplyIcc->isChecked() ? QStringLiteral("1")
                                                               : QStringLiteral("0"));
@@ -880,6 +907,7 @@ void CScannerDlg::OnBnClickedDelete()
 
 void CScannerDlg::OnCbnSelchangePreset()
 {
+    const RebuildBatch oneRebuild(*this);
     const int number = m_comboPreset->currentIndex();
     if (number <= 0)
         return;
@@ -971,6 +999,7 @@ void CScannerDlg::readBoxesIntoMembers()
 
 void CScannerDlg::runBoxRule(Box box)
 {
+    const RebuildBatch oneRebuild(*this);
     QLineEdit* edit = boxEdit(box);
     if (box == Box::Gamma) {
         // Cutting one character at a time until three are left ends here too,
@@ -1030,6 +1059,7 @@ void CScannerDlg::SetAdjustmentValues(int brightness, int contrast, int highligh
 
 void CScannerDlg::OnHScroll()
 {
+    const RebuildBatch oneRebuild(*this);
     SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
                         m_sliderHighlight->value(), m_sliderShadow->value(),
                         m_sliderGamma->value());
@@ -1038,6 +1068,7 @@ void CScannerDlg::OnHScroll()
 
 void CScannerDlg::OnBnClickedReset()
 {
+    const RebuildBatch oneRebuild(*this);
     const SavedValues start;
     SetAdjustmentValues(start.brightness, start.contrast, start.highlight, start.shadow,
                         start.gamma);
@@ -1046,6 +1077,7 @@ void CScannerDlg::OnBnClickedReset()
 
 void CScannerDlg::OnGammaFocusLost()
 {
+    const RebuildBatch oneRebuild(*this);
     {
         const QSignalBlocker programWrite(m_sliderGamma);
         m_sliderGamma->setValue(imaging::gammaPositionFromText(m_editGamma->text()));

@@ -96,6 +96,25 @@ private:
     void BuildSourceImage(const std::uint8_t* scanBuffer);
     void RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight, int shadow);
     void rebuildFromSliders();
+    void rebuildPendingAdjustment();
+
+    // Every rule of one user action may ask for the right picture again;
+    // while a batch is open the requests are only noted, and the last one is
+    // carried out when the outermost batch closes. Nothing outside the action
+    // can tell the difference, but the picture is built once.
+    class RebuildBatch {
+    public:
+        explicit RebuildBatch(CScannerDlg& dialog);
+        ~RebuildBatch();
+        RebuildBatch(const RebuildBatch&) = delete;
+        RebuildBatch& operator=(const RebuildBatch&) = delete;
+
+    private:
+        CScannerDlg& m_dialog;
+    };
+    struct AdjustmentPositions {
+        int brightness, contrast, gamma, highlight, shadow;
+    };
 
     // Presets.
     void OnBnClickedAdd();
@@ -183,6 +202,8 @@ private:
     imaging::DibImage m_hBmpSource;
     imaging::DibImage m_hBmpAdjusted;
     imaging::DibImage m_hBmpPreset;
+    std::optional<AdjustmentPositions> m_pendingAdjustment;
+    int m_rebuildBatchDepth = 0;
 
     QString m_strBrightness;
     QString m_strContrast;

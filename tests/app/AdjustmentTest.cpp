@@ -7,11 +7,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
+#include <functional>
 
 namespace tintovar::test {
 namespace {
@@ -247,6 +250,92 @@ TEST_F(Adjusting, TheGammaBoxKeepsItsTextThroughItsContextMenuAndPastesFromIt)
     EXPECT_EQ(slider(1030)->value(), 25);
     EXPECT_TRUE(adjustedFollowsTheSliders());
 }
+
+// Counts the tone tables built: one for each time the right picture is built.
+class CountingDialog : public app::CScannerDlg {
+public:
+    using CScannerDlg::CScannerDlg;
+
+    void BuildToneTable(imaging::ToneTable& table, int brightness, int contrast, int highlight,
+                        int shadow, float gamma) override
+    {
+        ++tablesBuilt;
+        CScannerDlg::BuildToneTable(table, brightness, contrast, highlight, shadow, gamma);
+    }
+
+    int tablesBuilt = 0;
+};
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(MainDialogFixture&)> change;
+};
+
+void PrintTo(const ChangeCase& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class OneChange : public MainDialogFixture, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(OneChange, BuildsTheRightPictureOnceAsItsLastRuleAsks)
+{
+    setApplyIcc(flatbedFolder(), false);
+    makeDialog = [this] {
+        return std::make_unique<CountingDialog>(platform::Folders(root.path()), messages);
+    };
+    ASSERT_TRUE(start(0));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    scan();
+    auto& counting = static_cast<CountingDialog&>(*dialog);
+    counting.tablesBuilt = 0;
+
+    GetParam().change(*this);
+
+    EXPECT_EQ(counting.tablesBuilt, 1);
+    imaging::ToneTable table;
+    imaging::BuildToneTable(table, control<QSlider>(1021)->value() + 100, control<QSlider>(1022)->value() + 100,
+                            control<QSlider>(1023)->value(), control<QSlider>(1024)->value(),
+                            control<QSlider>(1030)->value() * 10.0f);
+    imaging::DibImage expected;
+    ASSERT_TRUE(imaging::mapThroughToneTable(dialog->sourceImage(), table, expected));
+    EXPECT_TRUE(std::equal(expected.pixels(), expected.pixels() + expected.sizeInBytes(),
+                           dialog->adjustedImage().pixels()));
+    EXPECT_EQ(control<QComboBox>(1012)->currentIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OneChange,
+    testing::Values(
+        ChangeCase{"SliderKey",
+                   [](MainDialogFixture& fixture) {
+                       QTest::keyClick(fixture.control<QSlider>(1024), Qt::Key_PageUp);
+                   }},
+        ChangeCase{"HighlightDigit",
+                   [](MainDialogFixture& fixture) {
+                       fixture.control<QLineEdit>(1047)->setFocus();
+                       fixture.control<QLineEdit>(1047)->selectAll();
+                       QTest::keyClick(fixture.control<QLineEdit>(1047), Qt::Key_7);
+                   }},
+        ChangeCase{"GammaFocusLoss",
+                   [](MainDialogFixture& fixture) {
+                       auto* gamma = fixture.control<QLineEdit>(1049);
+                       gamma->setFocus();
+                       gamma->selectAll();
+                       QTest::keyClicks(gamma, "2.2");
+                       fixture.control<QPushButton>(1002)->setFocus();
+                   }},
+        ChangeCase{"Reset",
+                   [](MainDialogFixture& fixture) {
+                       QTest::mouseClick(fixture.control<QPushButton>(1066), Qt::LeftButton);
+                   }},
+        ChangeCase{"ApplyIcc",
+                   [](MainDialogFixture& fixture) {
+                       QTest::mouseClick(fixture.control<QCheckBox>(1075), Qt::LeftButton);
+                   }},
+        ChangeCase{"ScanAgain", [](MainDialogFixture& fixture) { fixture.scan(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Adjusting, ResetBringsBackTheIdentity)
 {

@@ -47,7 +47,8 @@ void MainDialogFixture::setDriverSetting(const QString& folder, const QString& k
 
 bool MainDialogFixture::start(int choice, ListAnswer answer)
 {
-    dialog = std::make_unique<app::CScannerDlg>(platform::Folders(root.path()), messages);
+    dialog = makeDialog ? makeDialog()
+                        : std::make_unique<app::CScannerDlg>(platform::Folders(root.path()), messages);
     dialog->setLampWait([this] {
         ++lampWaits;
         if (duringLampWait)

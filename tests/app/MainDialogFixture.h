@@ -52,6 +52,8 @@ public:
     TemporaryFolder logs;
     ScriptedMessageService messages;
     std::unique_ptr<app::CScannerDlg> dialog;
+    // Makes the dialog that start() starts; by default a plain CScannerDlg.
+    std::function<std::unique_ptr<app::CScannerDlg>()> makeDialog;
     int lampWaits = 0;
     std::function<void()> duringLampWait;
 };
