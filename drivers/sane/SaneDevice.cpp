@@ -1,6 +1,9 @@
 #include "SaneDevice.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tintovar::sane_driver {
@@ -159,6 +162,7 @@ SANE_Status SaneDevice::start()
     cancel();
     const SANE_Status status = sane_start(m_handle.get());
     m_scanning = status == SANE_STATUS_GOOD;
+    m_frameGaveData = false;
     return status;
 }
 
@@ -173,13 +177,48 @@ SANE_Status SaneDevice::read(std::span<std::uint8_t> destination, std::size_t& l
     const auto wanted = static_cast<SANE_Int>(std::min<std::size_t>(destination.size(), 1 << 30));
     const SANE_Status status = sane_read(m_handle.get(), destination.data(), wanted, &received);
     length = static_cast<std::size_t>(std::max<SANE_Int>(received, 0));
+    if (length > 0)
+        m_frameGaveData = true;
     return status;
+}
+
+// Backends built on SANE's thread helper read the device in a thread that
+// writes the frame into a pipe, and sane_cancel ends that thread with an
+// asynchronous pthread_cancel and then joins it. Cancelled while it is still
+// starting up, the thread is inside malloc, holding its arena's lock; on its
+// way out it frees its cache into that same arena, waits for the lock it
+// holds itself, and sane_cancel waits in the join for ever. Once the thread
+// has written into the pipe it is past its allocations and blocks in write,
+// where cancelling it is safe. So a frame that has given no data yet (a read
+// that failed at once, a frame refused after sane_start) is cancelled only
+// after its select descriptor becomes readable. A backend without a select
+// descriptor, or a device that sends nothing within kFrameStartWait, is
+// cancelled as it is. The thread frees its buffer once more after its last
+// write; a frame ended then would meet it there only if the thread stood
+// still inside free while the driver hands on every line left in the pipe.
+void SaneDevice::waitForFrameData() const
+{
+    SANE_Int descriptor = -1;
+    if (sane_get_select_fd(m_handle.get(), &descriptor) != SANE_STATUS_GOOD || descriptor < 0)
+        return;
+    pollfd readable{descriptor, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + kFrameStartWait;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready >= 0 || errno != EINTR)
+            return;
+    }
 }
 
 void SaneDevice::cancel()
 {
     if (!m_scanning)
         return;
+    if (!m_frameGaveData)
+        waitForFrameData();
     sane_cancel(m_handle.get());
     m_scanning = false;
 }

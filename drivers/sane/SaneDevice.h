@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,16 +87,24 @@ public:
     SANE_Status parameters(SANE_Parameters& parameters) const;
     // Reads at most destination.size() bytes; `length` tells how many came.
     SANE_Status read(std::span<std::uint8_t> destination, std::size_t& length);
+    // A frame that has not yet given any data is cancelled only once the
+    // device shows data on its select descriptor, or after
+    // kFrameStartWait when it shows none (see SaneDevice.cpp).
     void cancel();
     bool isScanning() const { return m_scanning; }
+
+    static constexpr std::chrono::milliseconds kFrameStartWait{2000};
 
 private:
     struct CloseHandle {
         void operator()(void* handle) const;
     };
 
+    void waitForFrameData() const;
+
     std::unique_ptr<void, CloseHandle> m_handle;
     bool m_scanning = false;
+    bool m_frameGaveData = false;
 };
 
 } // namespace tintovar::sane_driver

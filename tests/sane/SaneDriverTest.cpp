@@ -324,6 +324,24 @@ INSTANTIATE_TEST_SUITE_P(SaneStatuses, SaneDriverReadFailureTest,
                              return std::string(info.param.readStatus);
                          });
 
+// SANE's test backend ends a frame by cancelling its reader thread
+// asynchronously, wherever the thread is. A frame ended while that thread
+// was still starting up left it deadlocked inside its allocator, and StopScan
+// never returned. Many frames ended right after their start make that moment
+// likely to be hit, so a driver that cancels too early hangs here.
+TEST_F(SaneDriverTest, FramesEndedRightAfterTheirStartDoNotHang)
+{
+    ASSERT_TRUE(open("test-picture=Color pattern\n"));
+    ScanParameterRecord record = PrepareScanParameters(ComputeScanArea(), m_driver.abilityEx(), false, m_driver);
+    for (int frame = 0; frame < 200; ++frame) {
+        ASSERT_NE(m_driver.call(&DriverEntryPoints::m_pfnSetScanParameter, record.data()), 0) << "frame " << frame;
+        ASSERT_NE(m_driver.call(&DriverEntryPoints::m_pfnStartScan), 0) << "frame " << frame;
+        ASSERT_NE(m_driver.call(&DriverEntryPoints::m_pfnStopScan), 0) << "frame " << frame;
+    }
+    // The device still scans a whole page afterwards.
+    EXPECT_EQ(scanPreview(false).result, ScanPageRead);
+}
+
 // A device whose page ends at once still gives the program its whole page.
 TEST_F(SaneDriverTest, APageTheDeviceEndsAtOnceIsWhite)
 {
