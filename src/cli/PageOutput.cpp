@@ -402,6 +402,12 @@ private:
     int m_pages = 0;
 };
 
+const QRegularExpression& numberPlaceholder()
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(0?)(\\d*)d"));
+    return placeholder;
+}
+
 } // namespace
 
 bool PageOutput::fail(const QString& text)
@@ -411,12 +417,12 @@ bool PageOutput::fail(const QString& text)
     return false;
 }
 
-std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& path, bool severalPages)
+std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& path, bool numbered)
 {
     switch (format) {
     case OutputFormat::Png:
     case OutputFormat::Jpeg:
-        return std::make_unique<SeparateFiles>(format, path, severalPages);
+        return std::make_unique<SeparateFiles>(format, path, numbered);
     case OutputFormat::Pdf:
         return std::make_unique<PdfDocument>(path);
     case OutputFormat::Tiff:
@@ -427,10 +433,14 @@ std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& p
     return {};
 }
 
+bool hasNumberPlaceholder(const QString& path)
+{
+    return numberPlaceholder().match(path).hasMatch();
+}
+
 QString numberedPath(const QString& path, int number)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%(0?)(\\d*)d"));
-    const QRegularExpressionMatch match = placeholder.match(path);
+    const QRegularExpressionMatch match = numberPlaceholder().match(path);
     if (match.hasMatch()) {
         const int width = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
         const QChar fill = match.captured(1).isEmpty() ? QLatin1Char(' ') : QLatin1Char('0');

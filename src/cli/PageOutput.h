@@ -49,11 +49,13 @@ private:
 };
 
 // The output for `format` at `path` ("-": standard output). With
-// `severalPages`, formats that hold one page a file get numbered files.
-std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& path, bool severalPages);
+// `numbered`, formats that hold one page a file get numbered files.
+std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& path, bool numbered);
 
 // File `number` of a numbered series: "%d" or "%0Nd" in `path` is replaced
 // by the number; without one, "-001" and so on goes before the extension.
 QString numberedPath(const QString& path, int number);
+// Whether `path` says where its number goes ("%d", "%03d").
+bool hasNumberPlaceholder(const QString& path);
 
 } // namespace tintovar::cli

@@ -71,13 +71,6 @@ QString shownName(const QString& productName)
     return productName.isEmpty() ? QStringLiteral("(no product name)") : productName;
 }
 
-// A text from the scanner's own language files, as the dialog looks it up.
-QString scannerText(const QString& file, const QString& language, QStringView key, const QString& defaultText,
-                    int capacity)
-{
-    return i18n::lookupText(file, language, key, defaultText, capacity);
-}
-
 // The driver and the colour library of one scanner, set up as the main
 // dialog's start-up sets them up. The driver is ended with TerminateDriver,
 // as the dialog's close ends it.
@@ -103,7 +96,7 @@ public:
         if (m_driver.LoadDriver(m_scanner.driverPath) && m_driver.InitDriver())
             return std::nullopt;
         const QString notFound =
-            scannerText(i18n::scannerIniPath(m_scanner.folder), m_language, u"Err129",
+            i18n::lookupText(i18n::scannerIniPath(m_scanner.folder), m_language, u"Err129",
                         QStringLiteral("Scanner not found!"), i18n::textCapacity);
         return Failure{ExitDriverFailure, QStringLiteral("%1: %2 (%3)")
                                               .arg(shownName(m_scanner.productName), notFound.trimmed(),
@@ -131,7 +124,7 @@ public:
     // shows it.
     QString presetLabel() const
     {
-        return scannerText(i18n::vizudIniPath(m_scanner.folder), m_language, u"Custom", QStringLiteral("Custom"),
+        return i18n::lookupText(i18n::vizudIniPath(m_scanner.folder), m_language, u"Custom", QStringLiteral("Custom"),
                            i18n::labelCapacity);
     }
 
@@ -507,8 +500,9 @@ ExitCode ScanJob::run()
     if (std::optional<Failure> failure = preparePage(useFeeder, record))
         return fail(*failure);
 
-    const std::unique_ptr<PageOutput> output = makePageOutput(
-        m_options.format, m_options.output, m_options.wantsSeveralPages() && !holdsSeveralPages(m_options.format));
+    const bool numbered = !holdsSeveralPages(m_options.format)
+                          && (m_options.wantsSeveralPages() || hasNumberPlaceholder(m_options.output));
+    const std::unique_ptr<PageOutput> output = makePageOutput(m_options.format, m_options.output, numbered);
     if (!output->prepare())
         return fail({ExitOutputNotWritable, output->errorText()});
 

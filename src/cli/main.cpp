@@ -16,21 +16,23 @@ int main(int argc, char** argv)
 {
     using namespace tintovar;
 
-    // Before anything can start a thread, so that only the signal thread
-    // takes Ctrl-C and the scan ends the way the driver expects.
-    cli::StopSignals::blockInThisAndLaterThreads();
-    // A reader that goes away (tintovar-scan -o - | head) is a failed write
-    // to report, not a reason to leave the scanner running.
-    std::signal(SIGPIPE, SIG_IGN);
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    const cli::CommandLine commandLine = cli::parseCommandLine(arguments);
+    if (commandLine.action == cli::Action::Scan) {
+        // Before anything can start a thread, so that only the signal thread
+        // takes Ctrl-C and the scan ends the way the driver expects. Other
+        // actions leave nothing to clean up: Ctrl-C ends them at once.
+        cli::StopSignals::blockInThisAndLaterThreads();
+        // A reader that goes away (tintovar-scan -o - | head) is a failed
+        // write to report, not a reason to leave the scanner running.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tintovar-scan"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TINTOVAR_VERSION));
-
+    const QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream errors(stderr);
-    const QStringList arguments = QCoreApplication::arguments();
-    const cli::CommandLine commandLine = cli::parseCommandLine(arguments);
     switch (commandLine.action) {
     case cli::Action::Help:
         out << cli::usageText();

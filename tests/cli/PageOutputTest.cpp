@@ -230,6 +230,11 @@ TEST(NumberedPath, PutsTheNumberWhereThePathSaysElseBeforeTheExtension)
     };
     for (const NumberedCase& numbered : cases)
         EXPECT_EQ(numberedPath(numbered.path, numbered.number), numbered.numbered) << numbered.path;
+
+    EXPECT_TRUE(hasNumberPlaceholder("page-%03d.png"));
+    EXPECT_TRUE(hasNumberPlaceholder("%d"));
+    EXPECT_FALSE(hasNumberPlaceholder("page.png"));
+    EXPECT_FALSE(hasNumberPlaceholder("100%.png"));
 }
 
 } // namespace

@@ -568,6 +568,14 @@ TEST_F(ScanCommand, ALampThatWarmsUpIsWaitedForThenThePageIsScanned)
     EXPECT_EQ(pagesOfFile(output("page.png")).value(0).size(), QSize(824, 1169));
 }
 
+TEST_F(ScanCommand, AFileNameThatSaysWhereItsNumberGoesIsNumberedForOnePageToo)
+{
+    const CommandResult result = runScan({"--resolution", "50", "-o", output("scan-%03d.png")});
+
+    ASSERT_EQ(result.exitCode, 0) << result;
+    EXPECT_EQ(filesIn(outputs.path()), QStringList{"scan-001.png"});
+}
+
 TEST_F(ScanCommand, StandardOutputGetsThePnmAndNothingElse)
 {
     const CommandResult result = runScan({"--resolution", "100", "-o", "-"});
