@@ -242,12 +242,15 @@ struct SectionRange {
     qsizetype end = 0;  // one past the section's last line
 };
 
+// Names in the file are read without the spaces around them, so the names
+// asked for are compared the same way.
 std::optional<SectionRange> findSection(const ProfileDocument& document, QStringView section)
 {
+    const QStringView wanted = section.trimmed();
     const qsizetype lineCount = document.lines.size();
     for (qsizetype index = 0; index < lineCount; ++index) {
         const std::optional<QString> name = sectionName(document.lines.at(index).text);
-        if (!name || !sameName(*name, section))
+        if (!name || !sameName(*name, wanted))
             continue;
         qsizetype end = index + 1;
         while (end < lineCount && !sectionName(document.lines.at(end).text))
@@ -259,12 +262,25 @@ std::optional<SectionRange> findSection(const ProfileDocument& document, QString
 
 std::optional<qsizetype> findKey(const ProfileDocument& document, SectionRange range, QStringView key)
 {
+    const QStringView wanted = key.trimmed();
     for (qsizetype index = range.header + 1; index < range.end; ++index) {
         const std::optional<KeyLine> line = keyLine(document.lines.at(index).text);
-        if (line && sameName(line->key, key))
+        if (line && sameName(line->key, wanted))
             return index;
     }
     return std::nullopt;
+}
+
+std::optional<QString> rawValueIn(const ProfileDocument& document, QStringView section, QStringView key)
+{
+    const std::optional<SectionRange> range = findSection(document, section);
+    if (!range)
+        return std::nullopt;
+    const std::optional<qsizetype> index = findKey(document, *range, key);
+    if (!index)
+        return std::nullopt;
+    const QString& text = document.lines.at(*index).text;
+    return text.sliced(keyLine(text)->valueStart);
 }
 
 std::optional<QString> readRawValue(const QString& path, QStringView section, QStringView key)
@@ -272,14 +288,7 @@ std::optional<QString> readRawValue(const QString& path, QStringView section, QS
     const std::optional<ProfileDocument> document = loadDocument(findExistingPath(path), nullptr);
     if (!document)
         return std::nullopt;
-    const std::optional<SectionRange> range = findSection(*document, section);
-    if (!range)
-        return std::nullopt;
-    const std::optional<qsizetype> index = findKey(*document, *range, key);
-    if (!index)
-        return std::nullopt;
-    const QString& text = document->lines.at(*index).text;
-    return text.sliced(keyLine(text)->valueStart);
+    return rawValueIn(*document, section, key);
 }
 
 QString withoutSpacesAndQuotes(const QString& rawValue)
@@ -376,8 +385,12 @@ QString keyLineText(QStringView key, const QString& value)
 }
 
 // False when the value cannot be represented in the file's encoding.
-bool setValue(ProfileDocument& document, QStringView section, QStringView key, const QString& value)
+bool setValue(ProfileDocument& document, QStringView section, QStringView key, const QString& givenValue)
 {
+    // Reading drops the spaces around a value, so they carry nothing; written,
+    // a leading one would join the spaces kept after "=", and each write of
+    // the same value would add one more.
+    const QString value = givenValue.trimmed();
     const std::optional<SectionRange> range = findSection(document, section);
     if (range) {
         if (const std::optional<qsizetype> index = findKey(document, *range, key)) {
@@ -420,21 +433,85 @@ bool fail(QString* errorText, const QString& reason)
     return false;
 }
 
+QString stringValue(const std::optional<QString>& rawValue, const QString& defaultValue, int capacity)
+{
+    return cutToCapacity(rawValue ? withoutSpacesAndQuotes(*rawValue) : defaultValue, capacity);
+}
+
+int integerValue(const std::optional<QString>& rawValue, int defaultValue)
+{
+    if (!rawValue)
+        return defaultValue;
+    return leadingInteger(withoutSpacesAndQuotes(*rawValue));
+}
+
+// A name that a read would split differently is refused: the section would
+// be appended again at every write and never found, the key would be taken for
+// a comment or a section header.
+bool isReadableName(QStringView section, QStringView key)
+{
+    const QStringView trimmedKey = key.trimmed();
+    return !section.contains(u']') && !key.contains(u'=') && !trimmedKey.startsWith(u';')
+           && !trimmedKey.startsWith(u'[');
+}
+
+// `fileName` names the file in the refusal.
+bool checkEntries(const QList<ProfileEntry>& entries, const QString& fileName, QString* errorText)
+{
+    for (const ProfileEntry& entry : entries) {
+        if (entry.key.trimmed().isEmpty())
+            return fail(errorText, QStringLiteral("No key was named for the file “%1”.").arg(fileName));
+        // A line break would split the entry and leave a stray line behind.
+        if (containsLineBreak(entry.section) || containsLineBreak(entry.key) || containsLineBreak(entry.value))
+            return fail(errorText, QStringLiteral("A section, key or value for the file “%1” holds a line break.").arg(fileName));
+        if (!isReadableName(entry.section, entry.key)) {
+            return fail(errorText, QStringLiteral("The section “%1” or the key “%2” could not be read back from the "
+                                                  "file “%3”: a section name ends at “]”, a key at “=”, and a line "
+                                                  "that starts with “;” or “[” holds no key.")
+                                       .arg(entry.section, entry.key, fileName));
+        }
+    }
+    return true;
+}
+
+// A UTF-16 file with an odd number of bytes was cut off inside a character.
+// Lines added after its last one would start half a unit out of step and read
+// as other characters, so such a file is not written at all.
+bool endsInsideUtf16Unit(const ProfileDocument& document)
+{
+    const bool utf16 = document.encoding == Encoding::Utf16LittleEndian || document.encoding == Encoding::Utf16BigEndian;
+    return utf16 && !document.lines.isEmpty() && document.lines.back().content.size() % 2 != 0;
+}
+
+bool setEntries(ProfileDocument& document, const QList<ProfileEntry>& entries, const QString& fileName,
+                QString* errorText)
+{
+    if (endsInsideUtf16Unit(document)) {
+        return fail(errorText, QStringLiteral("The file “%1” ends in the middle of a UTF-16 character, so it is "
+                                              "left as it is.")
+                                   .arg(fileName));
+    }
+    for (const ProfileEntry& entry : entries) {
+        if (!setValue(document, entry.section, entry.key, entry.value)) {
+            return fail(errorText, QStringLiteral("The file “%1” is kept in the Windows-1252 character set, "
+                                                  "which cannot hold all the characters of “%2”.")
+                                       .arg(fileName, entry.value));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString readProfileString(const QString& path, QStringView section, QStringView key,
                           const QString& defaultValue, int capacity)
 {
-    const std::optional<QString> rawValue = readRawValue(path, section, key);
-    return cutToCapacity(rawValue ? withoutSpacesAndQuotes(*rawValue) : defaultValue, capacity);
+    return stringValue(readRawValue(path, section, key), defaultValue, capacity);
 }
 
 int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue)
 {
-    const std::optional<QString> rawValue = readRawValue(path, section, key);
-    if (!rawValue)
-        return defaultValue;
-    return leadingInteger(withoutSpacesAndQuotes(*rawValue));
+    return integerValue(readRawValue(path, section, key), defaultValue);
 }
 
 bool writeProfileString(const QString& path, QStringView section, QStringView key,
@@ -445,13 +522,8 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
 
 bool writeProfileStrings(const QString& path, const QList<ProfileEntry>& entries, QString* errorText)
 {
-    for (const ProfileEntry& entry : entries) {
-        if (entry.key.trimmed().isEmpty())
-            return fail(errorText, QStringLiteral("No key was named for the file “%1”.").arg(path));
-        // A line break would split the entry and leave a stray line behind.
-        if (containsLineBreak(entry.section) || containsLineBreak(entry.key) || containsLineBreak(entry.value))
-            return fail(errorText, QStringLiteral("A section, key or value for the file “%1” holds a line break.").arg(path));
-    }
+    if (!checkEntries(entries, path, errorText))
+        return false;
 
     const QString target = pathForWriting(path);
     std::optional<ProfileDocument> document = ProfileDocument{};
@@ -460,15 +532,31 @@ bool writeProfileStrings(const QString& path, const QList<ProfileEntry>& entries
     if (!document)
         return false;
 
-    for (const ProfileEntry& entry : entries) {
-        if (!setValue(*document, entry.section, entry.key, entry.value)) {
-            return fail(errorText, QStringLiteral("The file “%1” is kept in the Windows-1252 character set, "
-                                                  "which cannot hold all the characters of “%2”.")
-                                       .arg(target, entry.value));
-        }
-    }
-
+    if (!setEntries(*document, entries, target, errorText))
+        return false;
     return writeFileSafely(target, serialize(*document), errorText);
+}
+
+QString readProfileStringFromBytes(const QByteArray& contents, QStringView section, QStringView key,
+                                   const QString& defaultValue, int capacity)
+{
+    return stringValue(rawValueIn(parseDocument(contents), section, key), defaultValue, capacity);
+}
+
+int readProfileIntFromBytes(const QByteArray& contents, QStringView section, QStringView key, int defaultValue)
+{
+    return integerValue(rawValueIn(parseDocument(contents), section, key), defaultValue);
+}
+
+std::optional<QByteArray> withProfileStrings(const QByteArray& contents, const QList<ProfileEntry>& entries,
+                                             const QString& fileName, QString* errorText)
+{
+    if (!checkEntries(entries, fileName, errorText))
+        return std::nullopt;
+    ProfileDocument document = parseDocument(contents);
+    if (!setEntries(document, entries, fileName, errorText))
+        return std::nullopt;
+    return serialize(document);
 }
 
 } // namespace tintovar::platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 // Windows-style profile (INI) files, as the scanner installations ship them.
 //
@@ -63,5 +66,15 @@ struct ProfileEntry {
 // renumbering) is never found half written, whenever the program stops.
 bool writeProfileStrings(const QString& path, const QList<ProfileEntry>& entries,
                          QString* errorText = nullptr);
+
+// The same rules over a file's contents instead of a path: what a read would
+// give, and the contents a write would leave (nothing when an entry is
+// refused; errorText then says why, naming `fileName`). Empty contents are a
+// file that does not exist yet.
+QString readProfileStringFromBytes(const QByteArray& contents, QStringView section, QStringView key,
+                                   const QString& defaultValue, int capacity);
+int readProfileIntFromBytes(const QByteArray& contents, QStringView section, QStringView key, int defaultValue);
+std::optional<QByteArray> withProfileStrings(const QByteArray& contents, const QList<ProfileEntry>& entries,
+                                             const QString& fileName, QString* errorText = nullptr);
 
 } // namespace tintovar::platform

@@ -191,6 +191,14 @@ TEST(ProfileFileWrite, ChangesOnlyTheLineItMust)
          "",
          "Custom", "ApplyICC", "1",
          "[Custom]\nApplyICC=1\n"},
+        {"names asked for with spaces around them find the section and the key",
+         "[Custom]\nApplyICC=1\n",
+         " Custom ", "\tApplyICC ", "0",
+         "[Custom]\nApplyICC=0\n"},
+        {"a value is written without the spaces around it, which a read drops",
+         "[Custom 1]\nContrast= 7\n",
+         "Custom 1", "Contrast", "  '12' ",
+         "[Custom 1]\nContrast= '12'\n"},
     };
     for (const WriteCase& writeCase : cases) {
         SCOPED_TRACE(writeCase.description);
@@ -297,6 +305,41 @@ TEST(ProfileFileEncoding, RefusesAValueThatWindows1252CannotHold)
     EXPECT_EQ(readFile(path), contents);
 }
 
+// Each write of the same entry leaves the bytes the first one left, whatever
+// spaces and quotation marks the value carries.
+TEST(ProfileFileWrite, WritingTheSameEntryAgainChangesNothing)
+{
+    const TemporaryFolder folder;
+    const QString path = folder.filePath("TintovarValue.ini");
+    writeFile(path, "[Custom 1]\nContrast=\"7\"\n");
+
+    for (const QString& value : {u" '12' "_s, u"\t5"_s, u"\"  spaced  \" "_s}) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(writeProfileString(path, u"Custom 1", u"Contrast", value));
+        const QByteArray once = readFile(path);
+        ASSERT_TRUE(writeProfileString(path, u"custom 1", u"contrast", value));
+        EXPECT_EQ(readFile(path), once);
+    }
+    EXPECT_EQ(readProfileString(path, u"Custom 1", u"Contrast", "d", 256), u"  spaced  "_s);
+}
+
+// A UTF-16 file with an odd number of bytes was cut inside a character; a
+// line added after that half unit would read as other characters.
+TEST(ProfileFileEncoding, RefusesToWriteAUtf16FileCutInsideACharacter)
+{
+    const TemporaryFolder folder;
+    const QString path = folder.filePath("hueset.ini");
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    const QByteArray contents = "\xFF\xFE" + QByteArray(encoder.encode(u"[Custom]\nApplyICC=1"_s)) + QByteArray(1, '\0');
+    writeFile(path, contents);
+
+    QString errorText;
+    EXPECT_FALSE(writeProfileString(path, u"Custom", u"Intent", u"1"_s, &errorText));
+    EXPECT_TRUE(errorText.contains(path)) << errorText.toStdString();
+    EXPECT_EQ(readFile(path), contents);
+    EXPECT_EQ(readProfileInt(path, u"Custom", u"ApplyICC", 5), 1);
+}
+
 TEST(ProfileFileWrite, RefusesLineBreaksAndEmptyKeys)
 {
     const TemporaryFolder folder;
@@ -316,6 +359,12 @@ TEST(ProfileFileWrite, RefusesLineBreaksAndEmptyKeys)
         {"line feed in the section", "Cus\ntom", "ApplyICC", "0"},
         {"empty key", "Custom", "", "0"},
         {"key of spaces", "Custom", "  ", "0"},
+        // Names a read would split elsewhere: the section would be appended
+        // at every write and never found, the key read as something else.
+        {"section holding ]", "Custom] x", "ApplyICC", "0"},
+        {"key holding =", "Custom", "Apply=ICC", "0"},
+        {"key read as a comment", "Custom", " ;ApplyICC", "0"},
+        {"key read as a section header", "Custom", "[Model]", "0"},
     };
     for (const Refused& refused : cases) {
         SCOPED_TRACE(refused.description);
