@@ -483,6 +483,19 @@ bool endsInsideUtf16Unit(const ProfileDocument& document)
     return utf16 && !document.lines.isEmpty() && document.lines.back().content.size() % 2 != 0;
 }
 
+// A file is taken for Windows-1252 only because it is not UTF-8. A write that
+// replaces the line holding its only such bytes can leave valid UTF-8 behind,
+// and the next read would take every other character outside ASCII for
+// something else ("Ã©" for "é").
+bool wouldReadAsUtf8(const ProfileDocument& document)
+{
+    if (document.encoding != Encoding::Windows1252)
+        return false;
+    const QByteArray bytes = serialize(document);
+    const bool outsideAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) != 0; });
+    return outsideAscii && isValidUtf8(bytes);
+}
+
 bool setEntries(ProfileDocument& document, const QList<ProfileEntry>& entries, const QString& fileName,
                 QString* errorText)
 {
@@ -497,6 +510,12 @@ bool setEntries(ProfileDocument& document, const QList<ProfileEntry>& entries, c
                                                   "which cannot hold all the characters of “%2”.")
                                        .arg(fileName, entry.value));
         }
+    }
+    if (wouldReadAsUtf8(document)) {
+        return fail(errorText, QStringLiteral("The file “%1” is kept in the Windows-1252 character set; changed, "
+                                              "its bytes would read as UTF-8 and its other texts would change, so "
+                                              "it is left as it is.")
+                                   .arg(fileName));
     }
     return true;
 }

@@ -340,6 +340,28 @@ TEST(ProfileFileEncoding, RefusesToWriteAUtf16FileCutInsideACharacter)
     EXPECT_EQ(readProfileInt(path, u"Custom", u"ApplyICC", 5), 1);
 }
 
+// A file counts as Windows-1252 only because it is not UTF-8. Replacing the
+// line that held its only such bytes must not leave bytes that read as UTF-8,
+// or "Café" in another line would read as "CafÃ©".
+TEST(ProfileFileEncoding, KeepsAWindows1252FileFromTurningIntoUtf8)
+{
+    const TemporaryFolder folder;
+    const QString path = folder.filePath("hueset.ini");
+    const QByteArray contents = "[Custom]\r\nApplyICC=\xE9\r\nName=Caf\xC3\xA9\r\n";
+    writeFile(path, contents);
+
+    QString errorText;
+    EXPECT_FALSE(writeProfileString(path, u"Custom", u"ApplyICC", u"1"_s, &errorText));
+    EXPECT_TRUE(errorText.contains(path)) << errorText.toStdString();
+    EXPECT_EQ(readFile(path), contents);
+    EXPECT_EQ(readProfileString(path, u"Custom", u"Name", "d", 256), u"CafÃ©"_s);
+
+    // Bytes that are all ASCII read alike in both, so such a write is kept.
+    writeFile(path, "[Custom]\r\nApplyICC=\xE9\r\nIntent=0\r\n");
+    EXPECT_TRUE(writeProfileString(path, u"Custom", u"ApplyICC", u"1"_s, &errorText)) << errorText.toStdString();
+    EXPECT_EQ(readFile(path), "[Custom]\r\nApplyICC=1\r\nIntent=0\r\n");
+}
+
 TEST(ProfileFileWrite, RefusesLineBreaksAndEmptyKeys)
 {
     const TemporaryFolder folder;
