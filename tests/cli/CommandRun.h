@@ -46,6 +46,14 @@ struct CommandSetup {
     std::function<bool(QProcess& process)> whileRunning;
 };
 
+// For runs that open a SANE device. libsane keeps a few allocations for as
+// long as it is loaded and never frees them; a program that unloads the SANE
+// driver at its end, as it should, shows them as leaks of a library that is
+// gone, which no suppression can name. Such runs are checked for everything
+// but leaks; the same code of the program is leak-checked with the sample
+// driver.
+inline const QString kOpensSaneDevice = QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
+
 // Runs `program` from the build's bin folder (or from the absolute path
 // given) with no display named
 // (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset) and SANE pointed at

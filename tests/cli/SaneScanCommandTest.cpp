@@ -30,7 +30,8 @@ TEST_P(SaneScanCommand, ScansWhatScanimageScansOfTheSameArea)
 
     const CommandResult result =
         runProgram("tintovar-scan", {{"--root", root.path(), "--scanner", "SANE Test Device", "--icc", "off", "--area",
-                                      "200x200", "--resolution", QString::number(resolution), "-o", page}});
+                                      "200x200", "--resolution", QString::number(resolution), "-o", page},
+                                     {kOpensSaneDevice}});
     ASSERT_EQ(result.exitCode, 0) << result;
     QString failure;
     const std::optional<ReferencePage> reference = scanWithScanimage(

@@ -102,10 +102,12 @@ TEST_F(ScanCommand, ListsEveryScannerWithItsSourcesAndItsPresets)
                  {"[Custom 1]\nBrightness=10\nContrast=-5\nHighlight=250\nShadow=3\nGamma=18\n",
                   "[Custom 2]\nBrightness=0\nContrast=0\nHighlight=255\nShadow=0\nGamma=10\n"});
 
-    const CommandResult result = runScan({"--list"});
+    CommandSetup withSane;
+    withSane.environment << kOpensSaneDevice;
+    const CommandResult result = runScan({"--list"}, withSane);
 
     ASSERT_EQ(result.exitCode, 0) << result;
-    const QString expected = QStringLiteral("Tintovar Flatbed\n"
+    const QString sampleScanners = QStringLiteral("Tintovar Flatbed\n"
                                             "  folder:  %1\n"
                                             "  sources: flatbed\n"
                                             "  presets: none\n"
@@ -116,14 +118,21 @@ TEST_F(ScanCommand, ListsEveryScannerWithItsSourcesAndItsPresets)
                                             "     1  Vorgabe 1  brightness 10, contrast -5, highlight 250, shadow 3, "
                                             "gamma 1.8\n"
                                             "     2  Vorgabe 2  brightness 0, contrast 0, highlight 255, shadow 0, "
-                                            "gamma 1.0\n"
-                                            "SANE Test Device\n"
-                                            "  folder:  %3\n"
-                                            "  sources: flatbed, feeder\n"
-                                            "  presets: none\n")
-                                 .arg(flatbedFolder(), twinFolder(), scannerFolder(sample::saneTestScanner()));
-    EXPECT_EQ(QString::fromUtf8(result.out), expected);
+                                            "gamma 1.0\n")
+                                       .arg(flatbedFolder(), twinFolder());
+    const QString saneDevice = QStringLiteral("SANE Test Device\n"
+                                              "  folder:  %1\n"
+                                              "  sources: flatbed, feeder\n"
+                                              "  presets: none\n")
+                                   .arg(scannerFolder(sample::saneTestScanner()));
+    EXPECT_EQ(QString::fromUtf8(result.out), sampleScanners + saneDevice);
     EXPECT_EQ(result.errors, "");
+
+    // The same without the SANE device, with every check of the build on.
+    ASSERT_TRUE(QDir(scannerFolder(sample::saneTestScanner())).removeRecursively());
+    const CommandResult samplesOnly = runScan({"--list"});
+    ASSERT_EQ(samplesOnly.exitCode, 0) << samplesOnly;
+    EXPECT_EQ(QString::fromUtf8(samplesOnly.out), sampleScanners);
 }
 
 TEST_F(ScanCommand, WithoutAScannerItNamesTheFolderSearchedAndHowToChooseAnother)

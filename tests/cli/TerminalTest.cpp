@@ -82,7 +82,8 @@ TEST(Installation, TheInstalledProgramsLayOutAWorkingInstallationAndScanIt)
     const CommandResult laidOut = runProgram(bin + "tintovar-sample", {{root.path()}});
     ASSERT_EQ(laidOut.exitCode, 0) << laidOut;
 
-    const CommandResult listed = runProgram(bin + "tintovar-scan", {{"--root", root.path(), "--list"}, {saneConfiguration}});
+    const CommandResult listed =
+        runProgram(bin + "tintovar-scan", {{"--root", root.path(), "--list"}, {saneConfiguration, kOpensSaneDevice}});
     EXPECT_EQ(listed.exitCode, 0) << listed;
     EXPECT_EQ(listed.out.count("  sources: flatbed"), 3) << listed.out.toStdString();
 
