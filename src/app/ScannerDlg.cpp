@@ -14,6 +14,7 @@
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 #include "scanner/ScanProgressNotice.h"
+#include "scanner/ScannerChoice.h"
 #include "scanner/ScannerList.h"
 #include "scanner/WarmUpDlg.h"
 
@@ -31,6 +32,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace tintovar::app {
 
@@ -269,6 +272,9 @@ bool CScannerDlg::fail(FailureBranch branch)
     message.caption = applicationName();
     switch (branch) {
     case FailureBranch::NoScanner:
+        // The box says only "File not found"; a terminal learns where the
+        // program looked and how to point it elsewhere.
+        std::fprintf(stderr, "tintovar: %s\n", qPrintable(scanner::noScannerFoundText(m_folders)));
         message.text = QString::fromUtf8(res::text::FileNotFound);
         break;
     case FailureBranch::Driver:

@@ -17,6 +17,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 #include <functional>
 
 namespace tintovar::test {
@@ -406,6 +410,63 @@ TEST_F(StartUp, Err129ComesFromScannerIniInTheScannersLanguage)
     EXPECT_FALSE(start(0));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "Kein Scanner");
+}
+
+// Everything written to standard error while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        std::fclose(m_file);
+    }
+
+    QByteArray text()
+    {
+        restore();
+        std::rewind(m_file);
+        QByteArray captured;
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, m_file))
+            captured.append(buffer, static_cast<qsizetype>(read));
+        return captured;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+TEST_F(StartUp, WithNoScannerTheTerminalLearnsWhereItLookedAndHowToLookElsewhere)
+{
+    QDir(root.path() + "twain_32").removeRecursively();
+    StandardErrorCapture standardError;
+    EXPECT_FALSE(start(0, ListAnswer::None));
+    const QByteArray text = standardError.text();
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "File not found");
+    EXPECT_TRUE(text.startsWith("tintovar: No scanner found in ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QFile::encodeName(root.path() + "twain_32"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("--root")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TINTOVAR_ROOT")) << text.toStdString();
 }
 
 TEST_F(StartUp, ClosingTheScannerListEndsQuietly)
