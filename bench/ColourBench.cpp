@@ -3,6 +3,8 @@
 
 #include "colour/ColourLink.h"
 #include "imaging/ImageRoutines.h"
+#include "platform/ProfileFile.h"
+#include "scanner/DriverLink.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,6 +21,9 @@
 // The ICC conversion of the preview page: Little CMS on its own, one call
 // over the whole page on one thread, against the program's conversion
 // through the sample colour library, loaded by path as the dialog loads it.
+// Then what the sample scanners' raw colours cost: the sample driver's page
+// seen through the scanner's profile, and laying out the sample installation
+// with its profiles.
 namespace tintovar::bench {
 namespace {
 
@@ -135,6 +141,119 @@ BENCHMARK(BM_IccPageThroughColourLibrary)
     ->Arg(static_cast<int>(imaging::ConversionThreads::Several))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The sample driver of a sample installation in a temporary folder: the chart
+// as drawn (profile 0), seen through the flatbed's matrix/shaper profile (1),
+// or through the feeder's look-up tables (2).
+class SampleDriverPage {
+public:
+    explicit SampleDriverPage(std::int64_t profile)
+    {
+        if (!m_root.isValid()
+            || !sample::installSampleRoot(m_root.path(), QCoreApplication::applicationDirPath(), nullptr))
+            return;
+        const sample::SampleScanner& scanner = profile == 2 ? sample::twinScanner() : sample::flatbedScanner();
+        const QString folder = m_root.path() + QStringLiteral("/twain_32/") + scanner.folderName + '/';
+        if (profile == 0
+            && !platform::writeProfileString(folder + QStringLiteral("sample-driver.conf"), u"Driver", u"Profile",
+                                             QString()))
+            return;
+        m_driverPath = folder + QLatin1String(sample::sampleDriverFileName);
+        m_parameters.setPixelsPerLine(kWidth);
+        m_parameters.setLines(kLines);
+        m_parameters.setBitsPerPixel(24);
+        m_parameters.setXResolution(100);
+        m_parameters.setYResolution(100);
+    }
+
+    bool isReady() const { return !m_driverPath.isEmpty(); }
+    bool start(scanner::DriverLink& driver) const { return driver.LoadDriver(m_driverPath) && driver.InitDriver(); }
+
+    // One preview page, line by line as the dialog reads it.
+    bool scan(const scanner::DriverLink& driver)
+    {
+        std::uint8_t flag = 0;
+        bool complete = driver.call(&scanner::DriverEntryPoints::m_pfnSetScanParameter, m_parameters.data()) == 1
+                        && driver.call(&scanner::DriverEntryPoints::m_pfnStartScan) == 1;
+        for (int line = 0; complete && line < kLines; ++line)
+            complete = driver.call(&scanner::DriverEntryPoints::m_pfnReadScan, &flag, m_line.data(),
+                                   static_cast<std::uint32_t>(m_line.size()))
+                       == 1;
+        complete = driver.call(&scanner::DriverEntryPoints::m_pfnStopScan) == 1 && complete;
+        benchmark::DoNotOptimize(m_line.data());
+        return complete;
+    }
+
+private:
+    static constexpr int kWidth = 824;
+    static constexpr int kLines = 1169;
+
+    QTemporaryDir m_root;
+    QString m_driverPath;
+    scanner::ScanParameterRecord m_parameters;
+    std::vector<std::uint8_t> m_line = std::vector<std::uint8_t>(std::size_t{kWidth} * 3);
+};
+
+// Scan after scan in one session: the page and the sensor's conversion.
+void BM_SampleDriverPreviewPage(benchmark::State& state)
+{
+    SampleDriverPage page(state.range(0));
+    scanner::DriverLink driver;
+    if (!page.isReady() || !page.start(driver)) {
+        state.SkipWithError("cannot start the sample driver");
+        return;
+    }
+    for (auto _ : state) {
+        if (!page.scan(driver)) {
+            state.SkipWithError("the sample driver refused the page");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SampleDriverPreviewPage)->ArgName("profile")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A session's first scan, as after each start of the dialog: loading the
+// driver, its settings and the sensor's transform, then the page.
+void BM_SampleDriverFirstScan(benchmark::State& state)
+{
+    SampleDriverPage page(state.range(0));
+    if (!page.isReady()) {
+        state.SkipWithError("cannot lay out the sample installation");
+        return;
+    }
+    for (auto _ : state) {
+        scanner::DriverLink driver;
+        if (!page.start(driver) || !page.scan(driver)) {
+            state.SkipWithError("the sample driver refused the page");
+            return;
+        }
+        driver.TerminateAndFree();
+    }
+}
+BENCHMARK(BM_SampleDriverFirstScan)->ArgName("profile")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Every dialog test lays out a sample installation first; most of the time
+// goes into the feeder's look-up-table profile.
+void BM_SampleInstallation(benchmark::State& state)
+{
+    for (auto _ : state) {
+        // Making and removing the folder are not part of the work.
+        state.PauseTiming();
+        auto root = std::make_unique<QTemporaryDir>();
+        state.ResumeTiming();
+        const bool installed = root->isValid()
+                               && sample::installSampleRoot(root->path(), QCoreApplication::applicationDirPath(),
+                                                            nullptr);
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+        if (!installed) {
+            state.SkipWithError("cannot lay out the sample installation");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SampleInstallation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tintovar::bench

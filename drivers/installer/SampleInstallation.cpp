@@ -11,7 +11,8 @@
 namespace tintovar::sample {
 
 using samples::SampleCast;
-using samples::writeSampleScannerProfile;
+using samples::SampleProfileForm;
+using samples::sampleScannerProfile;
 
 namespace {
 
@@ -19,6 +20,10 @@ namespace {
 struct ScannerContents {
     const SampleScanner& scanner;
     SampleCast cast;
+    SampleProfileForm profileForm;
+    // Whether the driver delivers the page in the raw colours the profile
+    // describes (the sample driver's Profile key).
+    bool sensorProfile;
     QString driverFileName;
     QString driverSettingsFileName;
     QByteArray driverSettings;
@@ -142,13 +147,14 @@ public:
         return write(target, contents);
     }
 
-    bool writeProfileIfMissing(const QString& path, SampleCast cast)
+    bool writeProfileIfMissing(const QString& path, SampleCast cast, SampleProfileForm form)
     {
         if (QFileInfo::exists(path))
             return true;
-        if (writeSampleScannerProfile(path, cast))
-            return true;
-        return failed(path, QStringLiteral("the ICC profile cannot be written"));
+        const QByteArray profile = sampleScannerProfile(cast, form);
+        if (profile.isEmpty())
+            return failed(path, QStringLiteral("Little CMS cannot build the ICC profile"));
+        return write(path, profile);
     }
 
 private:
@@ -173,6 +179,11 @@ bool installScanner(Installer& installer, const QString& root, const QString& li
     const QString folder = root + QStringLiteral("twain_32/") + contents.scanner.folderName + '/';
     const QString colourFolder = root + QStringLiteral("system32/spool/drivers/color/");
     const QString libraries = QDir(libraryFolder).absolutePath() + '/';
+    const QString profile = colourFolder + contents.scanner.profileName;
+    QByteArray driverSettings = contents.driverSettings;
+    // Relative, so the installation still works when its root is moved.
+    if (contents.sensorProfile)
+        driverSettings += "Profile=" + QDir(folder).relativeFilePath(profile).toUtf8() + '\n';
 
     return installer.makeFolder(folder) && installer.makeFolder(colourFolder)
            && installer.copyLibrary(libraries + contents.driverFileName,
@@ -182,7 +193,7 @@ bool installScanner(Installer& installer, const QString& root, const QString& li
            && installer.writeIfMissing(folder + QStringLiteral("device.ini"),
                                        descriptionFile(contents))
            && installer.writeIfMissing(folder + contents.driverSettingsFileName,
-                                       contents.driverSettings)
+                                       driverSettings)
            && installer.writeIfMissing(folder + QStringLiteral("hueset.ini"),
                                        huesetIni(contents.scanner, contents.applyIcc))
            && installer.writeIfMissing(folder + QStringLiteral("hueset.qzc"), presetFileHeader())
@@ -190,8 +201,7 @@ bool installScanner(Installer& installer, const QString& root, const QString& li
            && installer.writeIfMissing(folder + QStringLiteral("VIZUD.INI"), contents.vizudIni)
            && installer.writeIfMissing(folder + QStringLiteral("Grabwell_lng.ini"),
                                        contents.grabwellIni)
-           && installer.writeProfileIfMissing(colourFolder + contents.scanner.profileName,
-                                              contents.cast);
+           && installer.writeProfileIfMissing(profile, contents.cast, contents.profileForm);
 }
 
 } // namespace
@@ -230,6 +240,8 @@ bool installSampleRoot(const QString& root, const QString& libraryFolder, QStrin
     const ScannerContents flatbed{
         flatbedScanner(),
         SampleCast::Warm,
+        SampleProfileForm::MatrixShaper,
+        true,
         sampleDriver,
         sampleDriverSettings,
         QByteArray("[Driver]\nModel=Tintovar Flatbed\nSourceFlags=0x80\nModeFlags=0\n"
@@ -242,6 +254,9 @@ bool installSampleRoot(const QString& root, const QString& libraryFolder, QStrin
     const ScannerContents twin{
         twinScanner(),
         SampleCast::Cool,
+        // Tables per rendering intent, so the intent in hueset.ini shows.
+        SampleProfileForm::LookUpTables,
+        true,
         sampleDriver,
         sampleDriverSettings,
         QByteArray("[Driver]\nModel=Tintovar Flatbed ADF\nSourceFlags=0xA0\n"
@@ -256,6 +271,8 @@ bool installSampleRoot(const QString& root, const QString& libraryFolder, QStrin
     const ScannerContents saneTest{
         saneTestScanner(),
         SampleCast::Warm,
+        SampleProfileForm::MatrixShaper,
+        false,
         QString::fromLatin1(sane_driver::saneDriverFileName),
         QString::fromLatin1(sane_driver::saneDriverSettingsFileName),
         sane_driver::testDeviceSettings,

@@ -98,6 +98,7 @@ DriverSettings readDriverSettings(const QString& folder, const QString& fileName
     const QString page = file.text("Page", QString());
     if (page.compare(QLatin1String("chart"), Qt::CaseInsensitive) != 0)
         settings.pagePath = pathFrom(directory, page);
+    settings.profilePath = pathFrom(directory, file.text("Profile", QString()));
     settings.logPath = pathFrom(directory, file.text("LogFile", QString()));
     return settings;
 }

@@ -38,6 +38,7 @@ struct DriverSettings {
     int readDelay = 0;  // milliseconds each ReadScan takes, as a slow scanner's do
 
     QString pagePath;  // empty: the built-in test chart
+    QString profilePath;  // the sensor's ICC profile; empty: the page's colours as they are
     QString logPath;   // empty: calls are not recorded
 };
 

@@ -46,6 +46,7 @@ void DriverState::resetSession()
     m_driverReady = false;
     m_parameters.reset();
     m_page.reset();
+    m_sensor.reset();
     m_line.clear();
     m_lineDrawn = -1;
     m_readPosition = 0;
@@ -202,6 +203,13 @@ int32_t DriverState::startScan()
         page = ScanPage::picture(m_settings.pagePath, width, height);
     if (!page)
         return finish("StartScan", logArgument("page", QStringLiteral("unreadable")), 0);
+    // Made at the first scan of a session and kept, as a driver sets up its
+    // colour handling once: a table profile's transform takes a while.
+    if (!m_settings.profilePath.isEmpty() && !m_sensor) {
+        m_sensor = SensorProfile::open(m_settings.profilePath);
+        if (!m_sensor)
+            return finish("StartScan", logArgument("profile", QStringLiteral("unusable")), 0);
+    }
 
     // Tables sent while the scan runs count from the next scan on.
     m_scanGammaTables = m_gammaTables;
@@ -217,6 +225,9 @@ void DriverState::drawLine(int line)
     if (line == m_lineDrawn)
         return;
     m_page->drawLine(line, m_line.data());
+    // The sensor sees the page first; the gamma tables work on what it saw.
+    if (m_sensor)
+        m_sensor->convert(m_line.data(), m_page->width());
     for (std::size_t index = 0; index < m_line.size(); ++index)
         m_line[index] = m_scanGammaTables[index % 3][m_line[index]];
     m_lineDrawn = line;

@@ -5,6 +5,7 @@
 #include "common/CallLog.h"
 #include "DriverSettings.h"
 #include "ScanPage.h"
+#include "SensorProfile.h"
 
 #include "scanner/DriverRecords.h"
 
@@ -96,6 +97,7 @@ private:
     // line last drawn.
     std::optional<ScanPage> m_page;
     std::array<GammaTable, 3> m_scanGammaTables{};
+    std::optional<SensorProfile> m_sensor;  // for the session; empty: the page's colours as they are
     std::vector<uint8_t> m_line;
     int m_lineDrawn = -1;
     std::size_t m_readPosition = 0;

@@ -41,6 +41,12 @@
  *   Page=chart
  *       "chart" or nothing: the built-in test chart; otherwise a binary PPM
  *       file, stretched to the requested page
+ *   Profile=
+ *       the ICC profile of the scanner's sensor: each line of the page, taken
+ *       as sRGB, is converted into the raw colours the profile describes
+ *       (relative colorimetric) before the gamma tables. The transform is
+ *       made at the session's first scan; a profile that cannot be used
+ *       fails StartScan. Empty: the page as drawn
  *   LogFile=
  *       records every call, one line each, "Name key=value ... result=N":
  *       records and tables in lowercase hex, ReadScan as line and byte count

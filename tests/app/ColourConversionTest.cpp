@@ -3,6 +3,7 @@
 #include "ColourLog.h"
 #include "imaging/ImageRoutines.h"
 #include "imaging/ToneTable.h"
+#include "platform/ProfileFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace tintovar::test {
@@ -40,9 +44,32 @@ std::vector<std::uint8_t> lineAsRgb(const imaging::DibImage& image, int topLine)
     return rgb;
 }
 
+// The bytes of the whole picture, top line first, as red, green, blue.
+std::vector<std::uint8_t> pageAsRgb(const imaging::DibImage& image)
+{
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(image.width()) * 3 * static_cast<std::size_t>(image.height()));
+    for (int topLine = 0; topLine < image.height(); ++topLine) {
+        const std::vector<std::uint8_t> line = lineAsRgb(image, topLine);
+        rgb.insert(rgb.end(), line.begin(), line.end());
+    }
+    return rgb;
+}
+
+// Where two pages first differ; -1 when they are alike. (EXPECT_EQ on whole
+// pages would print megabytes.)
+long long firstDifferentByte(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second)
+{
+    if (first.size() != second.size())
+        return 0;
+    const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
+    return difference.first == first.end() ? -1 : difference.first - first.begin();
+}
+
 // Little CMS's own conversion of RGB pixels from `profilePath` to sRGB.
 std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath,
-                                               std::vector<std::uint8_t> rgb)
+                                               std::vector<std::uint8_t> rgb,
+                                               int intent = INTENT_PERCEPTUAL)
 {
     using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
     using Transform = std::unique_ptr<void, decltype(&cmsDeleteTransform)>;
@@ -52,7 +79,7 @@ std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath,
     if (!input || !output)
         return {};
     Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
-                                           INTENT_PERCEPTUAL, 0),
+                                           static_cast<cmsUInt32Number>(intent), 0),
                         &cmsDeleteTransform);
     if (!transform)
         return {};
@@ -192,6 +219,115 @@ TEST_F(ColourConversion, ALibraryWithoutTheConversionShowsThePictureUnconverted)
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(sameBytes(dialog->sourceImage(), dialog->originalImage()));
     EXPECT_TRUE(sameBytes(dialog->adjustedImage(), dialog->originalImage()));
+}
+
+// The sample scanners see the neutral chart through their profiles, so their
+// raw greys carry a cast and the conversion through the same profile takes it
+// out again.
+struct CastCase {
+    const char* name;
+    const sample::SampleScanner& (*scanner)();
+    int choice;            // in the scanner list
+    int redMinusBlueSign;  // which way the cast tips the raw greys
+};
+
+void PrintTo(const CastCase& castCase, std::ostream* stream)
+{
+    *stream << castCase.name;
+}
+
+class ScannerCast : public ColourConversion, public testing::WithParamInterface<CastCase> {
+protected:
+    // Scans with the scanner's installed settings and ApplyICC cleared.
+    imaging::DibImage scanned()
+    {
+        setApplyIcc(scannerFolder(GetParam().scanner()), false);
+        dialog.reset();
+        if (!start(GetParam().choice))
+            return {};
+        scan();
+        return dialog->originalImage().clone();
+    }
+};
+
+TEST_P(ScannerCast, ApplyIccTakesTheCastOutOfTheGreyRamp)
+{
+    const QString folder = scannerFolder(GetParam().scanner());
+    setDriverSetting(folder, "LampStatus", "1");
+
+    const imaging::DibImage raw = scanned();
+    ASSERT_FALSE(raw.isNull());
+    QTest::mouseClick(applyIcc(), Qt::LeftButton);
+    const imaging::DibImage corrected = dialog->sourceImage().clone();
+    ASSERT_TRUE(corrected.hasGeometry(raw.width(), raw.height()));
+
+    // The chart as drawn: the same scanner without its sensor's profile.
+    setDriverSetting(folder, "Profile", "");
+    const imaging::DibImage plain = scanned();
+    ASSERT_TRUE(plain.hasGeometry(raw.width(), raw.height()));
+
+    // The ramp fills the top quarter inside the one-pixel frame.
+    int strongestCast = 0;
+    int widestSpread = 0;
+    int farthestFromChart = 0;
+    for (int topLine = 1; topLine < raw.height() / 4; ++topLine) {
+        const std::vector<std::uint8_t> rawLine = lineAsRgb(raw, topLine);
+        const std::vector<std::uint8_t> correctedLine = lineAsRgb(corrected, topLine);
+        const std::vector<std::uint8_t> plainLine = lineAsRgb(plain, topLine);
+        for (std::size_t pixel = 3; pixel + 3 < plainLine.size(); pixel += 3) {
+            ASSERT_TRUE(plainLine[pixel] == plainLine[pixel + 1] && plainLine[pixel] == plainLine[pixel + 2])
+                << "the chart's ramp is grey, line " << topLine;
+            strongestCast = std::max(strongestCast, (int(rawLine[pixel]) - int(rawLine[pixel + 2]))
+                                                        * GetParam().redMinusBlueSign);
+            const auto [darkest, lightest] =
+                std::minmax({correctedLine[pixel], correctedLine[pixel + 1], correctedLine[pixel + 2]});
+            widestSpread = std::max(widestSpread, lightest - darkest);
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                farthestFromChart = std::max(farthestFromChart,
+                                             std::abs(int(correctedLine[pixel + channel]) - int(plainLine[pixel])));
+        }
+    }
+    constexpr int kVisibleCast = 12;
+    constexpr int kNearlyGrey = 3;
+    constexpr int kNearTheChart = 5;
+    EXPECT_GE(strongestCast, kVisibleCast) << "without ApplyICC the raw greys show the cast";
+    EXPECT_LE(widestSpread, kNearlyGrey) << "with ApplyICC the greys are grey again";
+    EXPECT_LE(farthestFromChart, kNearTheChart) << "and close to the chart's own";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleScanners, ScannerCast,
+                         testing::Values(CastCase{"WarmFlatbed", &sample::flatbedScanner, 0, +1},
+                                         CastCase{"CoolFeeder", &sample::twinScanner, 1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The feeder scanner's profile has a table per rendering intent, so each
+// Intent in hueset.ini converts the raw page in its own way.
+TEST_F(ColourConversion, EachIntentInTheSettingsReachesTheConversion)
+{
+    const QString folder = scannerFolder(sample::twinScanner());
+    const QString profile = colourFolder() + sample::twinScanner().profileName;
+    setApplyIcc(folder, true);
+
+    std::vector<imaging::DibImage> converted;
+    for (int intent = 0; intent <= 3; ++intent) {
+        SCOPED_TRACE("Intent=" + std::to_string(intent));
+        ASSERT_TRUE(platform::writeProfileString(folder + "hueset.ini", u"Custom", u"Intent", QString::number(intent)));
+        dialog.reset();
+        ASSERT_TRUE(start(1));
+        ASSERT_TRUE(applyIcc()->isChecked());
+        scan();
+        ASSERT_FALSE(dialog->sourceImage().isNull());
+
+        const std::vector<std::uint8_t> expected =
+            convertedByLittleCms(profile, pageAsRgb(dialog->originalImage()), intent);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(firstDifferentByte(pageAsRgb(dialog->sourceImage()), expected), -1);
+        converted.push_back(dialog->sourceImage().clone());
+    }
+    for (std::size_t first = 0; first < converted.size(); ++first)
+        for (std::size_t second = first + 1; second < converted.size(); ++second)
+            EXPECT_FALSE(sameBytes(converted[first], converted[second]))
+                << "intents " << first << " and " << second << " convert alike";
 }
 
 } // namespace

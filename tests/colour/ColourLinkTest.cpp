@@ -24,6 +24,7 @@ namespace tintovar::colour {
 namespace {
 
 using samples::SampleCast;
+using samples::SampleProfileForm;
 using test::ColourCall;
 
 const QString kProductName = QStringLiteral("Tintovar Sample A4");
@@ -85,10 +86,11 @@ protected:
         test::writeFile(m_scannerFolder + name, QByteArray(768, '\0'));
     }
 
-    QString writeProfile(const QString& name, SampleCast cast = SampleCast::Warm)
+    QString writeProfile(const QString& name, SampleCast cast = SampleCast::Warm,
+                         SampleProfileForm form = SampleProfileForm::MatrixShaper)
     {
         const QString path = m_colourFolder + name;
-        EXPECT_TRUE(samples::writeSampleScannerProfile(path, cast));
+        EXPECT_TRUE(samples::writeSampleScannerProfile(path, cast, form));
         return path;
     }
 
@@ -494,6 +496,35 @@ TEST_P(CastTest, ConversionVisiblyTakesTheCastOutOfGrey)
 INSTANTIATE_TEST_SUITE_P(Casts, CastTest,
                          ::testing::Values(CastCase{SampleCast::Warm, -1}, CastCase{SampleCast::Cool, +1}),
                          [](const auto& info) { return std::string(nameOf(info.param.cast)); });
+
+// The look-up-table profile renders each intent in its own way, so whichever
+// intent the settings name is the one the conversion uses.
+TEST_F(ColourLinkTest, TheLookUpTableProfileGivesEachIntentItsOwnResult)
+{
+    installLibrary();
+    writePresetFile();
+    const QString profilePath = writeProfile(QStringLiteral("tables.icc"), SampleCast::Cool, SampleProfileForm::LookUpTables);
+    // The patches, then the primaries and secondaries and two more greys.
+    std::vector<std::uint8_t> patches = kPatches;
+    patches.insert(patches.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255, 64, 64, 64,
+                                   192, 192, 192});
+
+    std::array<std::vector<std::uint8_t>, 4> converted;
+    for (int intent = 0; intent < 4; ++intent) {
+        SCOPED_TRACE("Intent=" + std::to_string(intent));
+        writeSettings("[Model]\n" + kProductName.toUtf8() + "=tables.icc\n[Custom]\nIntent=" + QByteArray::number(intent)
+                      + "\n");
+        ASSERT_TRUE(load()) << m_link.failureText().toStdString();
+        std::vector<std::uint8_t> row = patches;
+        ASSERT_TRUE(m_link.convertRow(row.data(), static_cast<int>(row.size() / 3)));
+        EXPECT_EQ(row, convertedByLittleCms(profilePath, intent, patches));
+        converted[static_cast<std::size_t>(intent)] = row;
+        m_link.unload();
+    }
+    for (std::size_t first = 0; first < converted.size(); ++first)
+        for (std::size_t second = first + 1; second < converted.size(); ++second)
+            EXPECT_NE(converted[first], converted[second]) << "intents " << first << " and " << second;
+}
 
 TEST_F(ColourLinkTest, ScanPreparationCallsReachTheLibrary)
 {
