@@ -213,6 +213,44 @@ TEST(ProfileFileWrite, ChangesOnlyTheLineItMust)
     }
 }
 
+// The functions over a file's contents are the file functions without the
+// disk: the same contents give the same reads and the same bytes after a
+// write, in every encoding, and the same refusals.
+TEST(ProfileFileBytes, ReadAndWriteAsTheFileFunctionsDo)
+{
+    QStringEncoder utf16(QStringConverter::Utf16BE);
+    const std::vector<QByteArray> contents = {
+        "",
+        readingSample,
+        "; c\r\n[Custom]\r\nApplyICC=1\r\nIntent = \"2\"\r\n",
+        "[Langue]\nTitre=Cl\xE9\n",
+        "\xFE\xFF" + QByteArray(utf16.encode(u"[Custom]\nApplyICC=1\n"_s)),
+    };
+    const std::vector<ProfileEntry> writes = {
+        {"Custom", "ApplyICC", "0"},
+        {"custom", "Intent", " 3 "},
+        {"New section", "Key", "Café"},
+        {"Langue", "Titre", "日本"},
+        {"Custom", "Apply=ICC", "1"},
+    };
+    for (const QByteArray& before : contents) {
+        for (const ProfileEntry& entry : writes) {
+            SCOPED_TRACE(before.toStdString() + " / " + entry.key.toStdString());
+            const TemporaryFolder folder;
+            const QString path = folder.filePath("settings.ini");
+            writeFile(path, before);
+            EXPECT_EQ(readProfileStringFromBytes(before, entry.section, entry.key, "d", 256),
+                      readProfileString(path, entry.section, entry.key, "d", 256));
+            EXPECT_EQ(readProfileIntFromBytes(before, entry.section, entry.key, 7),
+                      readProfileInt(path, entry.section, entry.key, 7));
+
+            const std::optional<QByteArray> after = withProfileStrings(before, {entry}, path);
+            EXPECT_EQ(writeProfileStrings(path, {entry}), after.has_value());
+            EXPECT_EQ(readFile(path), after.value_or(before));
+        }
+    }
+}
+
 TEST(ProfileFileWrite, CreatesAMissingFileAsUtf8WithLineFeeds)
 {
     const TemporaryFolder folder;
