@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tintovar twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds, offscreen.
+# UndefinedBehaviorSanitizer, runs every test in both builds, offscreen, and
+# then fuzzes the file readers for a short while.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -18,3 +19,6 @@ run_tests "$TINTOVAR_SOURCE_DIR/build"
 
 tintovar_build "$TINTOVAR_SOURCE_DIR/build-asan" -DTINTOVAR_SANITIZE=ON -DTINTOVAR_BUILD_BENCHMARKS=OFF
 run_tests "$TINTOVAR_SOURCE_DIR/build-asan"
+
+# A short run of every fuzz target; scripts/fuzz.sh 600 is the long one.
+"$TINTOVAR_SOURCE_DIR/scripts/fuzz.sh" 20
