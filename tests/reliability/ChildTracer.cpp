@@ -54,7 +54,16 @@ const QHash<long, const char*>& callsThatLeaveFilesAlone()
         TINTOVAR_CALL(lgetxattr),      TINTOVAR_CALL(fgetxattr),       TINTOVAR_CALL(listxattr),
         TINTOVAR_CALL(umask),          TINTOVAR_CALL(capget),          TINTOVAR_CALL(exit),
         TINTOVAR_CALL(exit_group),     TINTOVAR_CALL(prctl),           TINTOVAR_CALL(kill),
-        TINTOVAR_CALL(tkill),          TINTOVAR_CALL(tgkill),
+        TINTOVAR_CALL(tkill),          TINTOVAR_CALL(tgkill),          TINTOVAR_CALL(rt_sigtimedwait),
+        TINTOVAR_CALL(rt_sigsuspend),  TINTOVAR_CALL(rt_sigpending),   TINTOVAR_CALL(wait4),
+        TINTOVAR_CALL(waitid),         TINTOVAR_CALL(pipe2),           TINTOVAR_CALL(eventfd2),
+        TINTOVAR_CALL(epoll_create1),  TINTOVAR_CALL(epoll_ctl),       TINTOVAR_CALL(set_tid_address),
+        TINTOVAR_CALL(sched_setaffinity), TINTOVAR_CALL(getpriority),  TINTOVAR_CALL(setpriority),
+        TINTOVAR_CALL(timerfd_create), TINTOVAR_CALL(timerfd_settime), TINTOVAR_CALL(timerfd_gettime),
+        TINTOVAR_CALL(recvfrom),       TINTOVAR_CALL(recvmsg),         TINTOVAR_CALL(getsockname),
+        TINTOVAR_CALL(getpeername),    TINTOVAR_CALL(getsockopt),      TINTOVAR_CALL(mlock),
+        TINTOVAR_CALL(munlock),        TINTOVAR_CALL(inotify_init1),   TINTOVAR_CALL(inotify_add_watch),
+        TINTOVAR_CALL(inotify_rm_watch),
 #ifdef SYS_stat
         TINTOVAR_CALL(stat),
 #endif

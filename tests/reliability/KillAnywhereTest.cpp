@@ -8,11 +8,16 @@
 // A write path is one row of writePaths(): the files before, the files a whole
 // write changes, and the write itself, run in a child process: a function of
 // the program's units, or a program of its own, for example
-//     {"tintovar-scan", installation(1, true, true), {"out.ppm"},
+//     {"tintovar-scan", sampleRoot, {"page.pnm"},
 //      [](const QString& root) {
-//          return execProgram(binaryDir() + "/tintovar-scan", {"--root", root, "--output", root + "out.ppm"});
+//          return execProgram(binaryDir() + "/tintovar-scan",
+//                             {"--root", root, "--scanner", "Tintovar Flatbed", "-q", "-o", root + "page.pnm"});
 //      },
 //      true}
+// where sampleRoot holds the files of a root laid out by
+// sample::installSampleRoot(), with the flatbed's LampStatus set to 1 so that
+// no run waits for the lamp. A program's start counts too: such a row makes
+// about 190 file calls, 370 kills.
 
 #include "ChildTracer.h"
 #include "TestSupport.h"
