@@ -691,8 +691,13 @@ void CScannerDlg::BuildSourceImage(const std::uint8_t* scanBuffer)
     imaging::RowConversion convert;
     if (m_checkApplyIcc->isChecked() && m_colour.entryPoints().m_pfnQZ_Icc_Convert2 != nullptr)
         convert = [this](std::uint8_t* row, int pixels) { m_colour.convertRow(row, pixels); };
+    // A library that says nothing about threads is called row by row, top
+    // line first, as it always was.
+    const imaging::ConversionThreads threads = m_colour.allowsConcurrentConversion()
+                                                   ? imaging::ConversionThreads::Several
+                                                   : imaging::ConversionThreads::One;
     m_hBmpSource = imaging::imageFromScanBuffer(scanBuffer, m_geometry.width, m_geometry.height,
-                                                m_geometry.bytesPerLine, convert);
+                                                m_geometry.bytesPerLine, convert, threads);
 }
 
 void CScannerDlg::RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight,
