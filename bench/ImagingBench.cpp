@@ -39,7 +39,7 @@ void BM_MapThroughToneTable(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.sizeInBytes()));
 }
-BENCHMARK(BM_MapThroughToneTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapThroughToneTable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ImageFromScanBuffer(benchmark::State& state)
 {

@@ -162,10 +162,10 @@ int main(int argc, char** argv)
     const long long later = residentBytes();
 
     const double growth = static_cast<double>(later - settled) / static_cast<double>(settled);
-    std::printf("resident after %d scans, %d slider steps: %.1f MiB\n", kSettlingScans, kSettlingSteps,
-                settled / 1048576.0);
-    std::printf("resident after %d scans, %d slider steps: %.1f MiB\n", session.scans(), session.steps(),
-                later / 1048576.0);
+    std::printf("resident after %d scans, %d slider steps: %lld KiB\n", kSettlingScans, kSettlingSteps,
+                settled / 1024);
+    std::printf("resident after %d scans, %d slider steps: %lld KiB\n", session.scans(), session.steps(),
+                later / 1024);
     std::printf("growth: %+.2f %% (allowed %.0f %%)\n", growth * 100.0, kAllowedGrowth * 100.0);
     if (messages.count() > 0)
         std::printf("messages shown: %d\n", messages.count());

@@ -46,7 +46,7 @@ void BM_OpenCvLut(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.sizeInBytes()));
 }
-BENCHMARK(BM_OpenCvLut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvLut)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_OpenCvAreaScaledToFrame(benchmark::State& state)
 {
@@ -59,7 +59,7 @@ void BM_OpenCvAreaScaledToFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.data);
     }
 }
-BENCHMARK(BM_OpenCvAreaScaledToFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvAreaScaledToFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The work behind one slider step, done the way OpenCV would: three tone
 // passes (the step's rebuilds) and two frames scaled for the repaint.
@@ -81,7 +81,7 @@ void BM_OpenCvSliderStepPieces(benchmark::State& state)
         benchmark::DoNotOptimize(rightFrame.data);
     }
 }
-BENCHMARK(BM_OpenCvSliderStepPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvSliderStepPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace tintovar::bench
