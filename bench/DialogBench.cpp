@@ -1,5 +1,6 @@
 #include "SampleInstallation.h"
 #include "app/ScannerDlg.h"
+#include "imaging/PreviewFrame.h"
 #include "platform/DialogBuilder.h"
 #include "platform/Folders.h"
 
@@ -25,9 +26,14 @@ public:
     }
 };
 
+bool brightness_enabled(const QWidget& dialog)
+{
+    return platform::control<QSlider>(dialog, 1021)->isEnabled();
+}
+
 // One step of the brightness slider in the real main dialog after a scan of
-// the sample flatbed: the controls' three rebuilds and a synchronous paint of
-// the whole dialog with both frames.
+// the sample flatbed: the controls' rebuild and a synchronous paint of the
+// whole dialog, the right frame's picture scaled anew.
 void BM_DialogSliderStep(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -49,16 +55,31 @@ void BM_DialogSliderStep(benchmark::State& state)
         return;
     }
     dialog.show();
+    // Until the window is exposed nothing paints, and a step would be
+    // measured without its picture.
+    if (!QTest::qWaitForWindowExposed(&dialog)) {
+        state.SkipWithError("the main dialog was never exposed");
+        return;
+    }
     QTest::mouseClick(platform::control<QPushButton>(dialog, 1002), Qt::LeftButton);
+    if (dialog.adjustedImage().isNull() || !brightness_enabled(dialog)) {
+        state.SkipWithError("the scan gave no picture to adjust");
+        return;
+    }
     QSlider* brightness = platform::control<QSlider>(dialog, 1021);
     dialog.repaint();
 
     bool up = true;
+    const auto* rightFrame = platform::control<imaging::PreviewFrame>(dialog, 1010);
+    const int scalingsBefore = rightFrame->scalingCount();
     for (auto _ : state) {
         QTest::keyClick(brightness, up ? Qt::Key_Right : Qt::Key_Left);
         dialog.repaint();
         up = !up;
     }
+    // One new picture for the right frame each step, scaled and painted.
+    state.counters["scalings_per_step"] =
+        benchmark::Counter(rightFrame->scalingCount() - scalingsBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DialogSliderStep)->Unit(benchmark::kMillisecond);
 
