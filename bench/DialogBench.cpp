@@ -32,8 +32,8 @@ bool brightness_enabled(const QWidget& dialog)
 }
 
 // One step of the brightness slider in the real main dialog after a scan of
-// the sample flatbed: the controls' rebuild and a synchronous paint of the
-// whole dialog, the right frame's picture scaled anew.
+// the sample flatbed: the controls' rebuild and the paint of what changed
+// (the slider, the boxes and the right frame, its picture scaled anew).
 void BM_DialogSliderStep(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -74,7 +74,8 @@ void BM_DialogSliderStep(benchmark::State& state)
     const int scalingsBefore = rightFrame->scalingCount();
     for (auto _ : state) {
         QTest::keyClick(brightness, up ? Qt::Key_Right : Qt::Key_Left);
-        dialog.repaint();
+        // Paints what the step changed, as the event loop does for a user.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         up = !up;
     }
     // One new picture for the right frame each step, scaled and painted.
