@@ -1,5 +1,6 @@
 #include "PreviewPainting.h"
 #include "SampleInstallation.h"
+#include "LittleCmsHandles.h"
 
 #include "colour/ColourLink.h"
 #include "imaging/ImageRoutines.h"
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <cstdint>
 #include <cstring>
@@ -51,15 +51,8 @@ private:
     bool m_ready = false;
 };
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
+using lcms::Profile;
+using lcms::Transform;
 
 // Restores the page's pixels outside the timing, so every pass converts the
 // same colours.

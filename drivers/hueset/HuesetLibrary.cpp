@@ -36,8 +36,8 @@
 
 #define QZ_ICC_API __attribute__((visibility("default")))
 #include "colour/ColourLibraryApi.h"
+#include "LittleCmsHandles.h"
 
-#include <lcms2.h>
 
 #include <dlfcn.h>
 
@@ -66,15 +66,8 @@ constexpr int32_t kHighestColourSpace = 40;
 // Keeps a log line readable when a caller passes a wild length.
 constexpr int32_t kLongestLoggedTable = 65536;
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
+using tintovar::lcms::Profile;
+using tintovar::lcms::Transform;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -1,11 +1,11 @@
 #include "SampleProfiles.h"
+#include "LittleCmsHandles.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <lcms2.h>
 
 #include <algorithm>
 #include <array>
@@ -18,35 +18,12 @@ namespace tintovar::samples {
 
 namespace {
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
-
-struct ToneCurveFreer {
-    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
-};
-using ToneCurve = std::unique_ptr<cmsToneCurve, ToneCurveFreer>;
-
-struct MluFreer {
-    void operator()(cmsMLU* mlu) const { cmsMLUfree(mlu); }
-};
-using Mlu = std::unique_ptr<cmsMLU, MluFreer>;
-
-struct PipelineFreer {
-    void operator()(cmsPipeline* pipeline) const { cmsPipelineFree(pipeline); }
-};
-using Pipeline = std::unique_ptr<cmsPipeline, PipelineFreer>;
-
-struct StageFreer {
-    void operator()(cmsStage* stage) const { cmsStageFree(stage); }
-};
-using Stage = std::unique_ptr<cmsStage, StageFreer>;
+using lcms::Mlu;
+using lcms::Pipeline;
+using lcms::Profile;
+using lcms::Stage;
+using lcms::ToneCurve;
+using lcms::Transform;
 
 // How the scanner's raw colours differ from sRGB. A higher exponent on a
 // channel means its mid-tones carry less light than the raw value suggests, so

@@ -2,25 +2,13 @@
 
 #include <QFile>
 
-#include <lcms2.h>
 
 #include <utility>
 
 namespace tintovar::sample_driver {
 
-namespace {
-
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-} // namespace
-
-void SensorProfile::TransformDeleter::operator()(void* transform) const
-{
-    cmsDeleteTransform(transform);
-}
+using lcms::Profile;
+using lcms::Transform;
 
 SensorProfile::SensorProfile(Transform transform)
     : m_transform(std::move(transform))

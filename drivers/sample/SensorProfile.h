@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LittleCmsHandles.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,14 +26,9 @@ public:
     void convert(std::uint8_t* pixels, int count) const;
 
 private:
-    struct TransformDeleter {
-        void operator()(void* transform) const;
-    };
-    using Transform = std::unique_ptr<void, TransformDeleter>;
+    explicit SensorProfile(lcms::Transform transform);
 
-    explicit SensorProfile(Transform transform);
-
-    Transform m_transform;
+    lcms::Transform m_transform;
 };
 
 } // namespace tintovar::sample_driver

@@ -1,4 +1,5 @@
 #include "MainDialogFixture.h"
+#include "LittleCmsHandles.h"
 
 #include "ColourLog.h"
 #include "imaging/ImageRoutines.h"
@@ -12,7 +13,6 @@
 #include <QSlider>
 #include <QTest>
 
-#include <lcms2.h>
 
 #include <gtest/gtest.h>
 
@@ -71,16 +71,12 @@ std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath,
                                                std::vector<std::uint8_t> rgb,
                                                int intent = INTENT_PERCEPTUAL)
 {
-    using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
-    using Transform = std::unique_ptr<void, decltype(&cmsDeleteTransform)>;
-    Profile input(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"),
-                  &cmsCloseProfile);
-    Profile output(cmsCreate_sRGBProfile(), &cmsCloseProfile);
+    const lcms::Profile input(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"));
+    const lcms::Profile output(cmsCreate_sRGBProfile());
     if (!input || !output)
         return {};
-    Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
-                                           static_cast<cmsUInt32Number>(intent), 0),
-                        &cmsDeleteTransform);
+    const lcms::Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
+                                                       static_cast<cmsUInt32Number>(intent), 0));
     if (!transform)
         return {};
     cmsDoTransform(transform.get(), rgb.data(), rgb.data(),

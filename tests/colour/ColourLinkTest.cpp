@@ -1,5 +1,6 @@
 #include "colour/ColourLink.h"
 #include "imaging/ImageRoutines.h"
+#include "LittleCmsHandles.h"
 
 #include "ColourLog.h"
 #include "SampleProfiles.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <array>
@@ -29,15 +29,8 @@ using test::ColourCall;
 
 const QString kProductName = QStringLiteral("Tintovar Sample A4");
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
+using lcms::Profile;
+using lcms::Transform;
 
 // What Little CMS itself makes of `pixels` with the profile and intent the
 // colour library was given.
@@ -62,7 +55,7 @@ bool writeGreyProfile(const QString& path)
     cmsCIExyY whitePoint;
     if (!cmsWhitePointFromTemp(&whitePoint, 6504))
         return false;
-    std::unique_ptr<cmsToneCurve, decltype(&cmsFreeToneCurve)> curve(cmsBuildGamma(nullptr, 2.2), &cmsFreeToneCurve);
+    const lcms::ToneCurve curve(cmsBuildGamma(nullptr, 2.2));
     const Profile profile(cmsCreateGrayProfile(&whitePoint, curve.get()));
     return profile && cmsSaveProfileToFile(profile.get(), QFile::encodeName(path).constData());
 }

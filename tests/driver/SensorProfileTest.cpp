@@ -1,12 +1,12 @@
 #include "SampleDriverFolder.h"
 #include "SampleProfiles.h"
+#include "LittleCmsHandles.h"
 
 #include "scanner/DriverLink.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <array>
@@ -29,15 +29,8 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 80;
 constexpr std::size_t kLineBytes = std::size_t{kWidth} * 3;
 
-struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
+using lcms::Profile;
+using lcms::Transform;
 
 // What Little CMS itself makes of sRGB pixels seen through `profilePath`
 // with the relative colorimetric intent.
@@ -240,7 +233,7 @@ QByteArray greyProfile()
 {
     cmsCIExyY whitePoint;
     cmsWhitePointFromTemp(&whitePoint, 6504);
-    std::unique_ptr<cmsToneCurve, decltype(&cmsFreeToneCurve)> curve(cmsBuildGamma(nullptr, 2.2), &cmsFreeToneCurve);
+    const lcms::ToneCurve curve(cmsBuildGamma(nullptr, 2.2));
     const Profile profile(cmsCreateGrayProfile(&whitePoint, curve.get()));
     cmsUInt32Number size = 0;
     if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size))
