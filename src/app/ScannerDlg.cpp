@@ -344,9 +344,7 @@ void CScannerDlg::loadTexts(const QString& productName)
     LoadButtonCaptions();
 
     m_szPresetLabel = languageText(u"Custom", QStringLiteral("Custom"), i18n::labelCapacity);
-    m_comboPreset->addItem(QString::fromUtf8(res::text::NoPreset));
-    for (int number = 1; number <= m_presetListDlg.m_nPresetCount; ++number)
-        m_comboPreset->addItem(presets::presetDisplayName(m_szPresetLabel, number));
+    setPresetEntries(presets::presetBoxEntries(m_szPresetLabel, m_presetListDlg.m_nPresetCount));
     m_comboPreset->setCurrentIndex(-1);
 
     const int capacity = i18n::labelCapacity;
@@ -637,7 +635,6 @@ void CScannerDlg::releaseImages()
 
 void CScannerDlg::applyValuesAfterScan()
 {
-    const RebuildBatch oneRebuild(*this);
     if (!m_bFirstScan) {
         SetAdjustmentValues(m_sliderBrightness->value(), m_sliderContrast->value(),
                             m_sliderHighlight->value(), m_sliderShadow->value(),
@@ -866,10 +863,7 @@ void CScannerDlg::showPresetCount(int presetCount)
     m_presetListDlg.m_nPresetCount = presetCount;
     if (m_comboPreset->count() - 1 != presetCount) {
         // What the box showed no longer holds, so nothing stays selected.
-        QStringList entries{QString::fromUtf8(res::text::NoPreset)};
-        for (int number = 1; number <= presetCount; ++number)
-            entries << presets::presetDisplayName(m_szPresetLabel, number);
-        setPresetEntries(entries);
+        setPresetEntries(presets::presetBoxEntries(m_szPresetLabel, presetCount));
         m_comboPreset->setCurrentIndex(0);
     }
     setControlsEnabled({id::Add}, presetCount < presets::maximumPresetCount);

@@ -7,6 +7,9 @@ namespace tintovar::app {
 
 namespace {
 
+// The variables that name a display to Qt.
+constexpr const char* displayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
 bool hasOption(const QStringList& arguments, QStringView shortName, QStringView longName)
 {
     // Only options count: anything after "--" is not one.
@@ -35,7 +38,7 @@ StartAction startAction(const QStringList& arguments, const QProcessEnvironment&
 
 bool displayIsNamed(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* variable : displayVariables) {
         if (!environment.value(QString::fromLatin1(variable)).isEmpty())
             return true;
     }
@@ -74,7 +77,7 @@ QString noDisplayText()
 QString unreachableDisplayText(const QProcessEnvironment& environment)
 {
     QStringList named;
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* variable : displayVariables) {
         const QString value = environment.value(QString::fromLatin1(variable));
         if (!value.isEmpty())
             named << QStringLiteral("%1=%2").arg(QLatin1String(variable), value);

@@ -32,11 +32,6 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The page as an image that shares the page's memory: no copy is made.
 QImage imageOfPage(const PageImage& page)
 {
@@ -254,7 +249,7 @@ platform::FileDescriptor openScratchFile(const QString& targetPath, QString& rea
     QByteArray pattern = folder + "/.tintovar-scan-XXXXXX";
     scratch.reset(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!scratch.isValid()) {
-        reason = systemReason(errno);
+        reason = platform::systemErrorText(errno);
         return scratch;
     }
     ::unlink(pattern.constData());
@@ -296,7 +291,7 @@ public:
         // stays open for the copy.
         platform::FileDescriptor forLibrary(::fcntl(m_scratch.get(), F_DUPFD_CLOEXEC, 0));
         if (!forLibrary.isValid())
-            return fail(writingFailed(systemReason(errno)));
+            return fail(writingFailed(platform::systemErrorText(errno)));
         m_tiff.reset(TIFFFdOpenExt(forLibrary.get(), QFile::encodeName(m_file.targetPath()).constData(), "w",
                                    options.get()));
         if (!m_tiff)
@@ -364,7 +359,7 @@ private:
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
-                return fail(writingFailed(systemReason(errno)));
+                return fail(writingFailed(platform::systemErrorText(errno)));
             if (count == 0)
                 return true;
             if (m_file.write(block.constData(), count) != count)

@@ -299,6 +299,7 @@ private:
     std::optional<Failure> addPage(const scanner::ScanParameterRecord& record, PageOutput& output);
     Failure driverFailure(const QString& what) const;
     Failure stopped() const;
+    Failure feederEmpty() const;
     QString scannerName() const { return shownName(m_connection.scanner().productName); }
 
     const ScanOptions& m_options;
@@ -321,6 +322,12 @@ Failure ScanJob::stopped() const
 {
     return Failure{static_cast<ExitCode>(ExitSignalBase + m_signal.load()),
                    QStringLiteral("stopped; the scanner was stopped and no unfinished page was kept")};
+}
+
+Failure ScanJob::feederEmpty() const
+{
+    return Failure{ExitFeederEmpty,
+                   QStringLiteral("%1: %2").arg(scannerName(), res::loadString(res::stringId::NoPaperInFeeder))};
 }
 
 std::optional<Failure> ScanJob::warmUpLamp()
@@ -378,8 +385,7 @@ std::optional<Failure> ScanJob::chooseSource(bool& useFeeder)
     case scanner::SourceChoice::FeederEmpty:
         break;
     }
-    return Failure{ExitFeederEmpty,
-                   QStringLiteral("%1: %2").arg(scannerName(), res::loadString(res::stringId::NoPaperInFeeder))};
+    return feederEmpty();
 }
 
 std::optional<Failure> ScanJob::preparePage(bool useFeeder, scanner::ScanParameterRecord& record)
@@ -446,10 +452,8 @@ std::optional<Failure> ScanJob::scanPages(const scanner::ScanParameterRecord& re
         case scanner::ScanFeederEmpty:
             if (m_pagesScanned > 0 && wanted == kAllPages)
                 return std::nullopt;
-            if (m_pagesScanned == 0) {
-                return Failure{ExitFeederEmpty, QStringLiteral("%1: %2").arg(
-                                                    scannerName(), res::loadString(res::stringId::NoPaperInFeeder))};
-            }
+            if (m_pagesScanned == 0)
+                return feederEmpty();
             return Failure{ExitFeederEmpty,
                            QStringLiteral("%1: the feeder ran empty after %2 of %3 pages; the pages scanned were kept")
                                .arg(scannerName())

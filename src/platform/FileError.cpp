@@ -1,5 +1,7 @@
 #include "platform/MessageService.h"
 
+#include <cstring>
+
 namespace tintovar::platform {
 
 QString sentenceWithReason(const QString& sentence, const QString& reason)
@@ -12,6 +14,11 @@ QString sentenceWithReason(const QString& sentence, const QString& reason)
     if (trimmedReason.endsWith(QLatin1Char('.')))
         return sentence + QStringLiteral(": ") + trimmedReason;
     return sentence + QStringLiteral(": ") + trimmedReason + QLatin1Char('.');
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString fileErrorText(const QString& path, const QString& reason)

@@ -36,6 +36,9 @@ public:
 // it names the file and the system's reason.
 QString fileErrorText(const QString& path, const QString& reason);
 
+// The system's own words for an errno value, in the user's language.
+QString systemErrorText(int error);
+
 // "sentence: reason." — with one full stop whether or not the reason has one.
 QString sentenceWithReason(const QString& sentence, const QString& reason);
 

@@ -26,11 +26,6 @@ constexpr QStringView randomAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 // between creating and locking it; a few attempts cover any real collision.
 constexpr int maximumCreateAttempts = 16;
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
@@ -129,7 +124,7 @@ bool ReplacementFile::open()
     struct stat target {};
     m_targetExisted = ::stat(nativePath(m_targetPath).constData(), &target) == 0;
     if (m_targetExisted && S_ISDIR(target.st_mode))
-        return fail(systemReason(EISDIR));
+        return fail(systemErrorText(EISDIR));
 
     removeLeftoverWrites(m_targetPath);
 
@@ -143,7 +138,7 @@ bool ReplacementFile::open()
         if (!descriptor.isValid()) {
             if (errno == EEXIST)
                 continue;
-            return fail(systemReason(errno));
+            return fail(systemErrorText(errno));
         }
         // Another writer's sweep may have taken the unlocked file away in the
         // moment before the lock; that name is lost, try another.
@@ -163,7 +158,7 @@ bool ReplacementFile::write(QByteArrayView bytes)
         return fail(QStringLiteral("the new file is not open"));
     int error = 0;
     if (!writeAll(m_descriptor.get(), bytes, error))
-        return fail(systemReason(error));
+        return fail(systemErrorText(error));
     m_bytesWritten += bytes.size();
     return true;
 }
@@ -175,7 +170,7 @@ bool ReplacementFile::commit()
 
     struct stat written {};
     if (::fstat(m_descriptor.get(), &written) != 0)
-        return fail(systemReason(errno));
+        return fail(systemErrorText(errno));
     // The size on disk is the last word on whether every byte arrived.
     if (written.st_size != m_bytesWritten)
         return fail(QStringLiteral("the new file came out shorter than its contents"));
@@ -183,7 +178,7 @@ bool ReplacementFile::commit()
     struct stat target {};
     if (m_targetExisted && ::stat(nativePath(m_targetPath).constData(), &target) == 0) {
         if (::fchmod(m_descriptor.get(), target.st_mode & 07777) != 0)
-            return fail(systemReason(errno));
+            return fail(systemErrorText(errno));
         // Only the superuser may give a file away; for anyone else the new
         // file is theirs, as any file they write is.
         if (::geteuid() == 0 && (written.st_uid != target.st_uid || written.st_gid != target.st_gid))
@@ -193,9 +188,9 @@ bool ReplacementFile::commit()
     // On disk before the rename, so even a power cut finds the old or the
     // new contents under the name.
     if (::fsync(m_descriptor.get()) != 0)
-        return fail(systemReason(errno));
+        return fail(systemErrorText(errno));
     if (::rename(nativePath(m_temporaryPath).constData(), nativePath(m_targetPath).constData()) != 0)
-        return fail(systemReason(errno));
+        return fail(systemErrorText(errno));
     m_committed = true;
     return true;
 }

@@ -10,6 +10,14 @@ QString presetDisplayName(const QString& presetLabel, int presetNumber)
     return QString::asprintf("%s %d", presetLabel.toUtf8().constData(), presetNumber);
 }
 
+QStringList presetBoxEntries(const QString& presetLabel, int presetCount)
+{
+    QStringList entries{QString::fromUtf8(res::text::NoPreset)};
+    for (int presetNumber = 1; presetNumber <= presetCount; ++presetNumber)
+        entries << presetDisplayName(presetLabel, presetNumber);
+    return entries;
+}
+
 QString addConfirmationText(const QString& presetLabel, int presetNumber)
 {
     return QString::asprintf(res::text::AddConfirmation, presetLabel.toUtf8().constData(), presetNumber);

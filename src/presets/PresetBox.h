@@ -10,6 +10,10 @@ namespace tintovar::presets {
 // "label n", as the user sees preset n.
 QString presetDisplayName(const QString& presetLabel, int presetNumber);
 
+// The entries of a box for `presetCount` presets: "None", then the display
+// name of each preset in order; only "None" for a count of 0 or less.
+QStringList presetBoxEntries(const QString& presetLabel, int presetCount);
+
 // The question Add asks before it stores preset `presetNumber`.
 QString addConfirmationText(const QString& presetLabel, int presetNumber);
 

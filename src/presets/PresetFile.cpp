@@ -19,11 +19,6 @@ namespace tintovar::presets {
 
 namespace {
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Takes the lock without waiting: a second running copy is told at once
 // rather than hanging behind a question the first copy has on screen.
 // Nothing on success, else the reason.
@@ -34,7 +29,7 @@ std::optional<QString> lockExclusively(int descriptor)
     const int error = errno;
     if (error == EWOULDBLOCK)
         return QStringLiteral("another copy of the program is using it");
-    return systemReason(error);
+    return platform::systemErrorText(error);
 }
 
 // Whether `path` still names the file open on `descriptor`. A copy that

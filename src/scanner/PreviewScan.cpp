@@ -150,12 +150,12 @@ LampWait waitForLamp(const DriverLink& driver, const ScanWait& wait, std::stop_t
 
 SourceChoice chooseSource(const ScannerAbilityExRecord& ability, const DriverLink& driver)
 {
-    const std::uint16_t sources = ability.sourceFlags();
-    if ((sources & ScannerAbilityExRecord::kSourceFlatbedAndFeeder) != 0)
-        return askFeeder(driver).holdsPaper ? SourceChoice::Feeder : SourceChoice::Flatbed;
-    if ((sources & ScannerAbilityExRecord::kSourceFlatbed) != 0)
+    // A scanner with no feeder is not asked about paper.
+    if (!offersFeeder(ability))
         return SourceChoice::Flatbed;
-    return askFeeder(driver).holdsPaper ? SourceChoice::Feeder : SourceChoice::FeederEmpty;
+    if (askFeeder(driver).holdsPaper)
+        return SourceChoice::Feeder;
+    return offersFlatbed(ability) ? SourceChoice::Flatbed : SourceChoice::FeederEmpty;
 }
 
 ScanResult RunScan(const DriverLink& driver, const colour::ColourLink& colour, ScanParameterRecord& record,

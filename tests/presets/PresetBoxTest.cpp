@@ -5,18 +5,18 @@
 namespace tintovar::presets {
 namespace {
 
-QStringList boxWith(const QString& label, int presetCount)
-{
-    QStringList entries{QStringLiteral("None")};
-    for (int presetNumber = 1; presetNumber <= presetCount; ++presetNumber)
-        entries.append(presetDisplayName(label, presetNumber));
-    return entries;
-}
-
 TEST(PresetBox, DisplayNameIsTheLabelASpaceAndTheNumber)
 {
     EXPECT_EQ(presetDisplayName(QStringLiteral("Custom"), 3), QStringLiteral("Custom 3"));
     EXPECT_EQ(presetDisplayName(QStringLiteral("Réglage"), 10), QStringLiteral("Réglage 10"));
+}
+
+TEST(PresetBox, EntriesAreNoneThenEveryPresetInOrder)
+{
+    EXPECT_EQ(presetBoxEntries(QStringLiteral("Vorgabe"), 3),
+              (QStringList{"None", "Vorgabe 1", "Vorgabe 2", "Vorgabe 3"}));
+    EXPECT_EQ(presetBoxEntries(QStringLiteral("Custom"), 0), QStringList{"None"});
+    EXPECT_EQ(presetBoxEntries(QStringLiteral("Custom"), -2), QStringList{"None"});
 }
 
 TEST(PresetBox, AfterDeleteTheLaterPresetsAreRenumberedAndAChosenLaterOneStaysChosen)
@@ -44,9 +44,9 @@ TEST(PresetBox, AfterDeleteTheLaterPresetsAreRenumberedAndAChosenLaterOneStaysCh
     for (const Case& deletion : cases) {
         SCOPED_TRACE(deletion.description);
         const PresetBoxAfterDelete box =
-            presetBoxAfterDelete(boxWith(QStringLiteral("Custom"), deletion.presetCount), deletion.deletedIndex,
+            presetBoxAfterDelete(presetBoxEntries(QStringLiteral("Custom"), deletion.presetCount), deletion.deletedIndex,
                                  deletion.presetCount, QStringLiteral("Custom"), deletion.selectionBefore);
-        EXPECT_EQ(box.entries, boxWith(QStringLiteral("Custom"), deletion.presetCount - 1));
+        EXPECT_EQ(box.entries, presetBoxEntries(QStringLiteral("Custom"), deletion.presetCount - 1));
         EXPECT_EQ(box.selection, deletion.selectionAfter);
     }
 }
