@@ -5,6 +5,7 @@
 #include "colour/ColourLink.h"
 #include "imaging/ImageRoutines.h"
 #include "platform/ProfileFile.h"
+#include "platform/VectorState.h"
 #include "scanner/DriverLink.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,8 @@ void BM_IccPageLittleCmsOneCall(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         page = original;
+        // As the colour link does before each call into the library.
+        platform::clearUpperVectorHalves();
         state.ResumeTiming();
         cmsDoTransform(transform.get(), page.data(), page.data(), pixelCount);
         benchmark::DoNotOptimize(page.data());

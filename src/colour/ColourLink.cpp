@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
+#include "platform/VectorState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +98,7 @@ bool ColourLink::LoadColorLibrary(const QString& productName, const QString& sca
     // The whole path in the file system's encoding: a path cut to a fixed
     // length would silently name another file.
     const QByteArray encodedProfilePath = QFile::encodeName(profilePath);
+    platform::clearUpperVectorHalves();
     const std::int32_t result =
         m_entryPoints.m_pfnQZ_Icc_SetProfile(encodedProfilePath.constData(), 0, intent, 0, colourSpace);
     if (result == QZ_ICC_SET_PROFILE_FAILED) {
@@ -118,6 +120,7 @@ bool ColourLink::adjust(double first, double second, double third, std::uint8_t*
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Adjust)
         return false;
+    platform::clearUpperVectorHalves();
     m_entryPoints.m_pfnQZ_Icc_Adjust(first, second, third, red, green, blue, length);
     return true;
 }
@@ -126,6 +129,7 @@ bool ColourLink::initial(std::uint32_t value) const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Initial)
         return false;
+    platform::clearUpperVectorHalves();
     m_entryPoints.m_pfnQZ_Icc_Initial(value);
     return true;
 }
@@ -134,6 +138,7 @@ bool ColourLink::convertRow(std::uint8_t* row, int pixels) const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Convert2)
         return false;
+    platform::clearUpperVectorHalves();
     m_entryPoints.m_pfnQZ_Icc_Convert2(row, row, pixels);
     return true;
 }
@@ -142,6 +147,7 @@ bool ColourLink::allowsConcurrentConversion() const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Convert2 || !m_entryPoints.m_pfnQZ_Icc_Concurrent)
         return false;
+    platform::clearUpperVectorHalves();
     return m_entryPoints.m_pfnQZ_Icc_Concurrent() != 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SharedLibrary.h"
+#include "platform/VectorState.h"
 #include "scanner/DriverApi.h"
 #include "scanner/DriverRecords.h"
 
@@ -79,6 +80,7 @@ public:
         const Function function = m_entryPoints.*entryPoint;
         if (function == nullptr)
             return 0;
+        platform::clearUpperVectorHalves();
         return function(std::forward<Arguments>(arguments)...);
     }
 

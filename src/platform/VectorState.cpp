@@ -1,0 +1,36 @@
+#include "platform/VectorState.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace tintovar::platform {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+
+} // namespace
+
+void clearUpperVectorHalves()
+{
+    // vzeroupper is itself an AVX instruction.
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperHalves();
+}
+
+#else
+
+void clearUpperVectorHalves()
+{
+}
+
+#endif
+
+} // namespace tintovar::platform
