@@ -1,5 +1,7 @@
 #include "imaging/ImageScaling.h"
 
+#include "platform/VectorState.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -83,6 +85,10 @@ QImage areaAverageScaled(const DibImage& image, QSize size)
     QImage scaled(size, QImage::Format_RGB32);
     if (scaled.isNull())
         return {};
+
+    // The blending below is SSE code; after Qt's own 256-bit code it would
+    // wait on the registers' upper halves (about a tenth of its time here).
+    platform::clearUpperVectorHalves();
 
     const AxisMap columns = mapAxis(image.width(), size.width());
     const AxisMap rows = mapAxis(image.height(), size.height());
