@@ -3,9 +3,14 @@
 #include "imaging/ImageRoutines.h"
 #include "imaging/ToneTable.h"
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
+#include <thread>
 
 namespace tintovar::cli {
 
@@ -16,16 +21,74 @@ namespace tintovar::cli {
 class LineProcessor {
 public:
     LineProcessor() = default;
-    LineProcessor(imaging::RowConversion conversion, std::optional<imaging::ToneTable> table);
+    // `threads` says how the conversion may be called, as for the dialog's
+    // conversion of a whole page.
+    LineProcessor(imaging::RowConversion conversion, std::optional<imaging::ToneTable> table,
+                  imaging::ConversionThreads threads = imaging::ConversionThreads::One);
 
     void process(std::span<std::uint8_t> line) const;
 
     bool converts() const { return static_cast<bool>(m_conversion); }
     bool mapsThroughTable() const { return m_table.has_value(); }
+    bool changesLines() const { return converts() || mapsThroughTable(); }
+    // Whether two threads may process lines at the same time; otherwise lines
+    // go through one at a time, top line first.
+    bool allowsSeveralThreads() const { return m_threads == imaging::ConversionThreads::Several || !converts(); }
 
 private:
     imaging::RowConversion m_conversion;
     std::optional<imaging::ToneTable> m_table;
+    imaging::ConversionThreads m_threads = imaging::ConversionThreads::One;
+};
+
+// Processes the lines of a page on a thread of its own while the driver reads
+// the next ones, so the conversion and the table add little to the scan's
+// time. Once the read is over, the reading thread takes a share of what is
+// left when the processor allows two threads. The page's lines lie
+// `lineBytes` apart from its start, as the scan session fills them.
+class LinePipeline {
+public:
+    explicit LinePipeline(const LineProcessor& processor);
+    // Stops the thread; a page still in work is abandoned first.
+    ~LinePipeline();
+
+    LinePipeline(const LinePipeline&) = delete;
+    LinePipeline& operator=(const LinePipeline&) = delete;
+
+    // A new page at `page`, none of its lines in yet.
+    void startPage(std::uint8_t* page);
+    // The page's first `linesRead` lines are in, each `lineBytes` long.
+    void linesArrived(int linesRead, std::size_t lineBytes);
+    // Returns once every line that arrived has been processed.
+    void finishPage();
+    // Returns once no line of the page is touched any more; lines that were
+    // not reached stay as they were read.
+    void abandonPage();
+
+private:
+    struct Claim {
+        int first = 0;
+        int count = 0;
+    };
+
+    void work(std::stop_token stop);
+    // The next lines to process, at most a few; none when all that arrived
+    // are taken. Called with the lock held.
+    Claim claim();
+    void process(Claim claim);
+    void waitUntilNoneInWork(std::unique_lock<std::mutex>& lock);
+
+    const LineProcessor& m_processor;
+    std::mutex m_mutex;
+    std::condition_variable_any m_linesWaiting;
+    std::condition_variable m_linesDone;
+    std::uint8_t* m_page = nullptr;
+    std::size_t m_lineBytes = 0;
+    int m_arrived = 0;
+    int m_claimed = 0;
+    int m_done = 0;
+    // Last: the thread ends before the state it uses goes away.
+    std::jthread m_worker;
 };
 
 } // namespace tintovar::cli

@@ -262,7 +262,8 @@ std::optional<Failure> chooseToneTable(const ScanOptions& options, const Scanner
     return std::nullopt;
 }
 
-imaging::RowConversion chooseConversion(const ScanOptions& options, const ScannerConnection& connection)
+LineProcessor chooseProcessing(const ScanOptions& options, const ScannerConnection& connection,
+                               std::optional<imaging::ToneTable> table)
 {
     const bool wanted = options.icc == IccRequest::On
                         || (options.icc == IccRequest::FromSettings
@@ -271,8 +272,11 @@ imaging::RowConversion chooseConversion(const ScanOptions& options, const Scanne
     // scanned.
     const colour::ColourLink& colour = connection.colour();
     if (!wanted || colour.entryPoints().m_pfnQZ_Icc_Convert2 == nullptr)
-        return {};
-    return [&colour](std::uint8_t* row, int pixels) { colour.convertRow(row, pixels); };
+        return LineProcessor({}, std::move(table));
+    const auto threads = colour.allowsConcurrentConversion() ? imaging::ConversionThreads::Several
+                                                             : imaging::ConversionThreads::One;
+    return LineProcessor([&colour](std::uint8_t* row, int pixels) { colour.convertRow(row, pixels); },
+                         std::move(table), threads);
 }
 
 // One scan job: the lamp, the source, the pages and their output.
@@ -285,6 +289,7 @@ public:
         , m_processor(std::move(processor))
         , m_errors(errors)
         , m_session(connection.driver(), connection.colour())
+        , m_pipeline(m_processor)
         , m_progress(stderr, !options.quiet && isTerminal(stderr))
     {
     }
@@ -307,6 +312,8 @@ private:
     LineProcessor m_processor;
     QTextStream& m_errors;
     scanner::ScanSession m_session;
+    // Ends before the session, whose page buffer it works in.
+    LinePipeline m_pipeline;
     ProgressLine m_progress;
     int m_pagesScanned = 0;
     // Set on the signal thread.
@@ -435,17 +442,21 @@ std::optional<Failure> ScanJob::scanPages(const scanner::ScanParameterRecord& re
         // Each page starts from the record as prepared: SetScanParameter may
         // rewrite the copy it is handed.
         scanner::ScanParameterRecord pageRecord = record;
-        // Each line is converted and mapped as it arrives, before the driver
-        // reads the next: the page is finished when its last line is in.
+        // Each line is converted and mapped on the pipeline's thread as soon
+        // as it is in, while the driver reads the next.
+        m_pipeline.startPage(m_session.page().data());
         m_session.setLineRead([this, page, wanted](int linesRead, int totalLines, std::span<std::uint8_t> line) {
-            m_processor.process(line);
+            m_pipeline.linesArrived(linesRead, line.size());
             m_progress.update(page, wanted, linesRead, totalLines);
         });
         const scanner::ScanResult result = m_session.readPage(pageRecord);
+        if (result != scanner::ScanPageRead || m_session.stopRequested())
+            m_pipeline.abandonPage();
         if (m_session.stopRequested())
             return stopped();
         switch (result) {
         case scanner::ScanPageRead:
+            m_pipeline.finishPage();
             if (std::optional<Failure> failure = addPage(pageRecord, output))
                 return failure;
             continue;
@@ -563,7 +574,7 @@ ExitCode scanPages(const ScanOptions& options, const platform::Folders& folders,
     if (std::optional<Failure> failure = chooseToneTable(options, connection, table))
         return fail(*failure);
 
-    ScanJob job(options, connection, LineProcessor(chooseConversion(options, connection), table), errors);
+    ScanJob job(options, connection, chooseProcessing(options, connection, std::move(table)), errors);
     return job.run();
 }
 

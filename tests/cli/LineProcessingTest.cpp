@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 namespace tintovar::cli {
@@ -57,6 +62,181 @@ TEST(LineProcessor, DoesOnlyWhatItIsGiven)
     line = scanned;
     LineProcessor({}, halvingTable()).process(line);
     EXPECT_EQ(line, (std::vector<std::uint8_t>{100, 50, 25}));
+}
+
+
+// A page of `lines` lines of `pixels` pixels, each byte its line's number,
+// so a processed line tells which it was.
+struct NumberedPage {
+    NumberedPage(int lines, int pixels)
+        : lineBytes(static_cast<std::size_t>(pixels) * 3)
+        , bytes(lineBytes * static_cast<std::size_t>(lines))
+    {
+        for (int line = 0; line < lines; ++line)
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(lineBytes) * line, lineBytes,
+                        static_cast<std::uint8_t>(line));
+    }
+    std::uint8_t firstByteOf(int line) const { return bytes[lineBytes * static_cast<std::size_t>(line)]; }
+
+    std::size_t lineBytes;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Stands in for a colour library: records the line each call was given (by
+// its first byte) and the thread it ran on, and adds 100 to every byte.
+class RecordingConversion {
+public:
+    void operator()(std::uint8_t* row, int pixels)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_linesSeen.push_back(row[0]);
+            m_threads.push_back(std::this_thread::get_id());
+        }
+        for (int byte = 0; byte < pixels * 3; ++byte)
+            row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+    }
+
+    std::vector<int> linesSeen() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_linesSeen;
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_linesSeen;
+    std::vector<std::thread::id> m_threads;
+};
+
+imaging::RowConversion recordedBy(RecordingConversion& recording)
+{
+    return [&recording](std::uint8_t* row, int pixels) { recording(row, pixels); };
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(LinePipeline, ProcessesLinesAsTheyArriveOnAThreadOfItsOwn)
+{
+    RecordingConversion recording;
+    const LineProcessor processor(recordedBy(recording), std::nullopt, imaging::ConversionThreads::One);
+    NumberedPage page(40, 5);
+    LinePipeline pipeline(processor);
+
+    pipeline.startPage(page.bytes.data());
+    pipeline.linesArrived(10, page.lineBytes);
+    // The first ten are done while the "driver" has not read the rest.
+    ASSERT_TRUE(waitFor([&] { return recording.linesSeen().size() == 10; }));
+    pipeline.linesArrived(40, page.lineBytes);
+    pipeline.finishPage();
+
+    std::vector<int> topDown(40);
+    std::iota(topDown.begin(), topDown.end(), 0);
+    EXPECT_EQ(recording.linesSeen(), topDown);
+    for (const std::thread::id thread : recording.threads()) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(thread, recording.threads().front());
+    }
+    for (int line = 0; line < 40; ++line)
+        EXPECT_EQ(page.firstByteOf(line), line + 100);
+}
+
+TEST(LinePipeline, TwoThreadsProcessEveryLineOnceWhenTheConversionAllowsIt)
+{
+    // The table as well: a line's bytes end up table[line + 100].
+    imaging::ToneTable table{};
+    for (int level = 0; level < 256; ++level)
+        table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(255 - level);
+    RecordingConversion recording;
+    const LineProcessor processor(recordedBy(recording), table, imaging::ConversionThreads::Several);
+    LinePipeline pipeline(processor);
+
+    for (int pageNumber = 0; pageNumber < 3; ++pageNumber) {
+        NumberedPage page(150, 7);
+        pipeline.startPage(page.bytes.data());
+        pipeline.linesArrived(150, page.lineBytes);
+        pipeline.finishPage();
+        for (int line = 0; line < 150; ++line) {
+            ASSERT_EQ(page.bytes[page.lineBytes * static_cast<std::size_t>(line + 1) - 1], 255 - (line + 100))
+                << "page " << pageNumber << ", line " << line;
+        }
+    }
+    std::vector<int> seen = recording.linesSeen();
+    ASSERT_EQ(seen.size(), 450u);
+    std::sort(seen.begin(), seen.end());
+    for (int line = 0; line < 150; ++line)
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 3) << "line " << line;
+}
+
+TEST(LinePipeline, AnAbandonedPageIsLeftAloneAndTheNextPageIsProcessed)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    // Holds the first line until released, so lines are still waiting when
+    // the page is abandoned.
+    const LineProcessor processor(
+        [&](std::uint8_t* row, int pixels) {
+            if (calls++ == 0)
+                waitFor([&] { return release.load(); });
+            for (int byte = 0; byte < pixels * 3; ++byte)
+                row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+        },
+        std::nullopt, imaging::ConversionThreads::One);
+    LinePipeline pipeline(processor);
+
+    NumberedPage stopped(30, 4);
+    pipeline.startPage(stopped.bytes.data());
+    pipeline.linesArrived(30, stopped.lineBytes);
+    ASSERT_TRUE(waitFor([&] { return calls.load() == 1; }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    pipeline.abandonPage();
+    releaser.join();
+
+    // The line in work was finished; no other line was touched, then or later.
+    const int processed = calls.load();
+    EXPECT_GE(processed, 1);
+    EXPECT_LE(processed, 8);
+    for (int line = 0; line < 30; ++line)
+        EXPECT_EQ(stopped.firstByteOf(line), line < processed ? line + 100 : line) << "line " << line;
+
+    NumberedPage next(5, 4);
+    pipeline.startPage(next.bytes.data());
+    pipeline.linesArrived(5, next.lineBytes);
+    pipeline.finishPage();
+    for (int line = 0; line < 5; ++line)
+        EXPECT_EQ(next.firstByteOf(line), line + 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int line = processed; line < 30; ++line)
+        EXPECT_EQ(stopped.firstByteOf(line), line) << "line " << line;
+}
+
+TEST(LinePipeline, NothingToDoLeavesThePageAsRead)
+{
+    const LineProcessor processor;
+    NumberedPage page(4, 2);
+    const std::vector<std::uint8_t> scanned = page.bytes;
+    LinePipeline pipeline(processor);
+    pipeline.startPage(page.bytes.data());
+    pipeline.linesArrived(4, page.lineBytes);
+    pipeline.finishPage();
+    EXPECT_EQ(page.bytes, scanned);
 }
 
 } // namespace
