@@ -1,8 +1,10 @@
 #include "BridgeSettings.h"
 
+#include "platform/Folders.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tintovar::sane_driver {
 
@@ -37,9 +39,16 @@ BridgeSettings readBridgeSettings(const QString& folder)
     return settings;
 }
 
-std::optional<QString> configuredOptionValue(const BridgeSettings& settings, const QString& name)
+ConfiguredOptions::ConfiguredOptions(const BridgeSettings& settings)
 {
-    const QString value = platform::readProfileString(settings.path, u"Options", name, kAbsent, kCapacity);
+    QFile file(platform::findExistingPath(settings.path));
+    if (file.open(QIODevice::ReadOnly))
+        m_contents = file.readAll();
+}
+
+std::optional<QString> ConfiguredOptions::value(const QString& name) const
+{
+    const QString value = platform::readProfileStringFromBytes(m_contents, u"Options", name, kAbsent, kCapacity);
     if (value == kAbsent)
         return std::nullopt;
     return value;

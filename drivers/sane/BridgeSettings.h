@@ -22,8 +22,19 @@ struct BridgeSettings {
 // Reads the file in `folder`; a missing file or key keeps the default.
 BridgeSettings readBridgeSettings(const QString& folder);
 
-// The value section [Options] gives the device option `name`; nothing when the
-// section does not name it.
-std::optional<QString> configuredOptionValue(const BridgeSettings& settings, const QString& name);
+// Section [Options] of the settings file as it is when this is made: the
+// values it gives device options. The file is read once, however many of the
+// device's options are looked up.
+class ConfiguredOptions {
+public:
+    explicit ConfiguredOptions(const BridgeSettings& settings);
+
+    // The value for the device option `name`; nothing when the section does
+    // not name it.
+    std::optional<QString> value(const QString& name) const;
+
+private:
+    QByteArray m_contents;
+};
 
 } // namespace tintovar::sane_driver

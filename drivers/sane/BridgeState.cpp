@@ -211,13 +211,14 @@ std::vector<BridgeState::ConfiguredOption> BridgeState::configuredOptions() cons
 {
     // The settings file cannot list its keys, so each of the device's option
     // names is looked up in it, in the device's order.
+    const ConfiguredOptions configured(m_settings);
     std::vector<ConfiguredOption> options;
     for (SANE_Int index = 1; index < m_device.optionCount(); ++index) {
         const std::optional<OptionHandle> option = m_device.option(index);
         if (!option || option->descriptor->name == nullptr || *option->descriptor->name == '\0')
             continue;
         const QString name = QString::fromUtf8(option->descriptor->name);
-        if (const std::optional<QString> value = configuredOptionValue(m_settings, name))
+        if (const std::optional<QString> value = configured.value(name))
             options.push_back({name, *value});
     }
     return options;
