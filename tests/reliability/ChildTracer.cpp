@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,7 +65,7 @@ const QHash<long, const char*>& callsThatLeaveFilesAlone()
         TINTOVAR_CALL(recvfrom),       TINTOVAR_CALL(recvmsg),         TINTOVAR_CALL(getsockname),
         TINTOVAR_CALL(getpeername),    TINTOVAR_CALL(getsockopt),      TINTOVAR_CALL(mlock),
         TINTOVAR_CALL(munlock),        TINTOVAR_CALL(inotify_init1),   TINTOVAR_CALL(inotify_add_watch),
-        TINTOVAR_CALL(inotify_rm_watch),
+        TINTOVAR_CALL(inotify_rm_watch), TINTOVAR_CALL(clone),        TINTOVAR_CALL(clone3),
 #ifdef SYS_stat
         TINTOVAR_CALL(stat),
 #endif
@@ -107,7 +109,7 @@ const QHash<long, const char*>& namedFileCalls()
         TINTOVAR_CALL(openat),    TINTOVAR_CALL(renameat),  TINTOVAR_CALL(renameat2), TINTOVAR_CALL(unlinkat),
         TINTOVAR_CALL(linkat),    TINTOVAR_CALL(ftruncate), TINTOVAR_CALL(truncate), TINTOVAR_CALL(fchmod),
         TINTOVAR_CALL(fchmodat),  TINTOVAR_CALL(fchown),    TINTOVAR_CALL(fchownat), TINTOVAR_CALL(mkdirat),
-        TINTOVAR_CALL(fallocate), TINTOVAR_CALL(execve),    TINTOVAR_CALL(clone),    TINTOVAR_CALL(ioctl),
+        TINTOVAR_CALL(fallocate), TINTOVAR_CALL(execve),    TINTOVAR_CALL(ioctl),
 #ifdef SYS_open
         TINTOVAR_CALL(open),
 #endif
@@ -134,9 +136,25 @@ const QHash<long, const char*>& namedFileCalls()
     return calls;
 }
 
-bool isFileCall(long number)
+// An open that neither writes, creates nor truncates leaves every file as it
+// is. A program's start opens dozens of libraries and settings this way.
+bool opensForReadingOnly(long number, const std::uint64_t* arguments)
 {
-    return !callsThatLeaveFilesAlone().contains(number);
+    std::uint64_t flags = 0;
+    if (number == SYS_openat)
+        flags = arguments[2];
+#ifdef SYS_open
+    else if (number == SYS_open)
+        flags = arguments[1];
+#endif
+    else
+        return false;
+    return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_TMPFILE)) == 0;
+}
+
+bool isFileCall(long number, const std::uint64_t* arguments)
+{
+    return !callsThatLeaveFilesAlone().contains(number) && !opensForReadingOnly(number, arguments);
 }
 
 bool isCuttableWrite(long number, unsigned long long byteCount)
@@ -280,6 +298,12 @@ int execProgram(const QString& program, const QStringList& arguments)
     for (QByteArray& argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // LeakSanitizer cannot work under ptrace and fails the program at its end
+    // in a sanitizer build; the program's leaks are checked by the tests that
+    // run it untraced.
+    QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    sanitizerOptions += sanitizerOptions.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", sanitizerOptions.constData(), 1);
     ::execv(path.constData(), argv.data());
     return 127;
 }
@@ -357,7 +381,7 @@ TracedRun runTraced(const std::function<int()>& work, std::optional<KillPoint> k
             return fail(QStringLiteral("the system call cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
             const long number = static_cast<long>(info.entry.nr);
-            if (!isFileCall(number)) {
+            if (!isFileCall(number, info.entry.args)) {
                 callInside[thread] = -1;
                 continue;
             }

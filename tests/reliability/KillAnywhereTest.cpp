@@ -7,19 +7,11 @@
 //
 // A write path is one row of writePaths(): the files before, the files a whole
 // write changes, and the write itself, run in a child process: a function of
-// the program's units, or a program of its own, for example
-//     {"tintovar-scan", sampleRoot, {"page.pnm"},
-//      [](const QString& root) {
-//          return execProgram(binaryDir() + "/tintovar-scan",
-//                             {"--root", root, "--scanner", "Tintovar Flatbed", "-q", "-o", root + "page.pnm"});
-//      },
-//      true}
-// where sampleRoot holds the files of a root laid out by
-// sample::installSampleRoot(), with the flatbed's LampStatus set to 1 so that
-// no run waits for the lamp. A program's start counts too: such a row makes
-// about 190 file calls, 370 kills.
+// the program's units, or a program of its own (execProgram), such as
+// tintovar-scan writing a page.
 
 #include "ChildTracer.h"
+#include "SampleInstallation.h"
 #include "TestSupport.h"
 
 #include "app/Settings.h"
@@ -41,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -211,6 +204,37 @@ int clearApplyIcc(const QString& root)
                : 1;
 }
 
+// The sample flatbed as the sample installer lays it out, alone, with its lamp
+// ready at once so that no run waits for it.
+Files sampleFlatbed()
+{
+    const TemporaryFolder root;
+    QString errorText;
+    if (!sample::installSampleRoot(root.path(), binaryDir(), &errorText)) {
+        ADD_FAILURE() << "cannot lay out the sample installation: " << errorText.toStdString();
+        return {};
+    }
+    platform::writeProfileString(scannerFolder(root.path()) + "sample-driver.conf", u"Driver", u"LampStatus",
+                                 QStringLiteral("1"));
+    const QString colourFolder = QStringLiteral("system32/spool/drivers/color/");
+    Files files;
+    for (const auto& [path, contents] : readFiles(root.path()).asKeyValueRange()) {
+        if (path.startsWith(scannerFolderName) || path == colourFolder + sample::flatbedScanner().profileName)
+            files.insert(path, contents);
+    }
+    return files;
+}
+
+// A small page from the sample flatbed, written as PNM beside the scanner
+// folder.
+int scanAPage(const QString& root)
+{
+    return execProgram(binaryDir() + QStringLiteral("/tintovar-scan"),
+                       {QStringLiteral("--root"), root, QStringLiteral("--scanner"), QStringLiteral("Tintovar Flatbed"),
+                        QStringLiteral("--resolution"), QStringLiteral("75"), QStringLiteral("--area"),
+                        QStringLiteral("20x20"), QStringLiteral("-q"), QStringLiteral("-o"), root + "page.pnm"});
+}
+
 struct WritePath {
     const char* name;
     Files before;
@@ -227,13 +251,18 @@ void PrintTo(const WritePath& path, std::ostream* out)
 }
 
 // Runs the write to its end: in this process when it is a function of the
-// program's units, in a child when it runs a program.
+// program's units, in a child, untraced, when it runs a program.
 int runWhole(const WritePath& path, const QString& root)
 {
     if (!path.runsAProgram)
         return path.write(root);
-    const TracedRun run = runTraced([&] { return path.write(root); }, std::nullopt);
-    return run.problem.isEmpty() && run.exited ? run.exitCode : -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(path.write(root));
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 QList<WritePath> writePaths()
@@ -249,6 +278,7 @@ QList<WritePath> writePaths()
         {"Close, first run", installation(0, false, true), {valuesFile}, saveValuesAtClose},
         {"ApplyICC", installation(1, true, true), {colourSettings}, clearApplyIcc},
         {"ApplyICC, no colour settings yet", installation(1, true, false), {colourSettings}, clearApplyIcc},
+        {"tintovar-scan", sampleFlatbed(), {QStringLiteral("page.pnm")}, scanAPage, true},
     };
 }
 
