@@ -98,15 +98,15 @@ void LinePipeline::waitUntilNoneInWork(std::unique_lock<std::mutex>& lock)
 
 LinePipeline::Claim LinePipeline::claim()
 {
-    const Claim next{m_claimed, std::min(kLinesAClaim, m_arrived - m_claimed)};
+    const Claim next{m_page, m_lineBytes, m_claimed, std::min(kLinesAClaim, m_arrived - m_claimed)};
     m_claimed += std::max(next.count, 0);
     return next;
 }
 
-void LinePipeline::process(Claim claim)
+void LinePipeline::process(const Claim& claim) const
 {
     for (int line = claim.first; line < claim.first + claim.count; ++line)
-        m_processor.process({m_page + static_cast<std::size_t>(line) * m_lineBytes, m_lineBytes});
+        m_processor.process({claim.page + static_cast<std::size_t>(line) * claim.lineBytes, claim.lineBytes});
 }
 
 void LinePipeline::work(std::stop_token stop)

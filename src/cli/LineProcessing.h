@@ -66,7 +66,10 @@ public:
     void abandonPage();
 
 private:
+    // Lines taken by one thread, with where they lie, as read under the lock.
     struct Claim {
+        std::uint8_t* page = nullptr;
+        std::size_t lineBytes = 0;
         int first = 0;
         int count = 0;
     };
@@ -75,7 +78,7 @@ private:
     // The next lines to process, at most a few; none when all that arrived
     // are taken. Called with the lock held.
     Claim claim();
-    void process(Claim claim);
+    void process(const Claim& claim) const;
     void waitUntilNoneInWork(std::unique_lock<std::mutex>& lock);
 
     const LineProcessor& m_processor;
