@@ -73,8 +73,8 @@ QString binary(const char* name)
 }
 
 // The sample installation, with the flatbed's lamp ready at once and one
-// stored preset, and SANE pointed at the build's configuration (only its
-// test device).
+// stored preset for the flatbed and for the SANE test device, and SANE
+// pointed at the build's configuration (only its test device).
 class SampleRoot {
 public:
     SampleRoot()
@@ -87,13 +87,11 @@ public:
             return;
         const QString flatbed = m_root.filePath(QStringLiteral("twain_32/Flatbed/"));
         platform::writeProfileString(flatbed + "sample-driver.conf", u"Driver", u"LampStatus", QStringLiteral("1"));
-        QFile presets(flatbed + "hueset.qzc");
-        if (!presets.open(QIODevice::Append))
-            return;
         QByteArray table(256, '\0');
         for (int level = 0; level < 256; ++level)
             table[level] = static_cast<char>(std::min(255, level * 5 / 4));
-        m_ready = presets.write(table) == table.size();
+        m_ready = appendPreset(flatbed + "hueset.qzc", table)
+                  && appendPreset(m_root.filePath(QStringLiteral("twain_32/SaneTest/hueset.qzc")), table);
     }
 
     bool isReady() const { return m_ready; }
@@ -101,6 +99,12 @@ public:
     QString filePath(const QString& name) const { return m_root.filePath(name); }
 
 private:
+    static bool appendPreset(const QString& presetFile, const QByteArray& table)
+    {
+        QFile presets(presetFile);
+        return presets.open(QIODevice::Append) && presets.write(table) == table.size();
+    }
+
     QTemporaryDir m_root;
     bool m_ready = false;
 };
@@ -159,40 +163,59 @@ BENCHMARK_CAPTURE(BM_ScanCommandA4, pdf, "pdf")
 BENCHMARK_CAPTURE(BM_ScanCommandA4, jpeg, "jpg")
     ->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 // SANE's test device, its whole 200 x 200 mm at the resolution given, as PNG:
-// through tintovar-scan (SANE driver, no conversion, no preset) and through
-// SANE's own frontend.
-void BM_SaneTestDevicePngWithTintovarScan(benchmark::State& state)
+// through tintovar-scan (SANE driver, the ICC conversion and a stored preset)
+// and through SANE's own frontend, in turn, so a change in the machine's speed
+// meets both alike. The iteration's time is tintovar-scan's; the counters give
+// both medians and the median of the pairs' ratios.
+void BM_SaneTestDevicePngBesideScanimage(benchmark::State& state)
 {
     const SampleRoot root;
+    const QString scanimage = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
     if (!root.isReady()) {
         state.SkipWithError("the sample installation cannot be laid out");
         return;
     }
-    timeRuns(state, binary("tintovar-scan"),
-             {"--root", root.path(), "--scanner", "SANE Test Device", "--icc", "off", "--area", "200x200",
-              "--resolution", QString::number(state.range(0)), "-q", "-o", root.filePath("sane.png")});
-}
-BENCHMARK(BM_SaneTestDevicePngWithTintovarScan)
-    ->Arg(150)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_SaneTestDevicePngWithScanimage(benchmark::State& state)
-{
-    const SampleRoot root;
-    const QString scanimage = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
-    if (scanimage.isEmpty() || !root.isReady()) {
+    if (scanimage.isEmpty()) {
         state.SkipWithError("scanimage (Debian package sane-utils) is not installed");
         return;
     }
+    const QString resolution = QString::number(state.range(0));
+    const QStringList tintovarArguments{"--root", root.path(), "--scanner", "SANE Test Device", "--icc", "on",
+                                        "--preset", "1", "--area", "200x200", "--resolution", resolution,
+                                        "-q", "-o", root.filePath("sane.png")};
     // The test device's settings as the SANE scanner folder sets them.
-    timeRuns(state, scanimage,
-             {"--device-name=test:0", "--format=png", "--mode", "Color", "--depth", "8", "--resolution",
-              QString::number(state.range(0)), "--test-picture", "Color pattern", "-l", "0", "-t", "0", "-x", "200",
-              "-y", "200"},
-             root.filePath("scanimage.png"));
+    const QStringList scanimageArguments{"--device-name=test:0", "--format=png", "--mode", "Color", "--depth", "8",
+                                         "--resolution", resolution, "--test-picture", "Color pattern", "-l", "0",
+                                         "-t", "0", "-x", "200", "-y", "200"};
+    std::vector<double> tintovarSeconds;
+    std::vector<double> scanimageSeconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const std::optional<ProcessRun> tintovar = runProcess(binary("tintovar-scan"), tintovarArguments, {});
+        const std::optional<ProcessRun> frontend =
+            runProcess(scanimage, scanimageArguments, root.filePath("scanimage.png"));
+        if (!tintovar || tintovar->exitCode != 0 || !frontend || frontend->exitCode != 0) {
+            state.SkipWithError("a scan failed");
+            return;
+        }
+        state.SetIterationTime(tintovar->seconds);
+        tintovarSeconds.push_back(tintovar->seconds);
+        scanimageSeconds.push_back(frontend->seconds);
+        ratios.push_back(tintovar->seconds / frontend->seconds);
+    }
+    state.counters["tintovar_ms"] = median(tintovarSeconds) * 1000.0;
+    state.counters["scanimage_ms"] = median(scanimageSeconds) * 1000.0;
+    state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(BM_SaneTestDevicePngWithScanimage)
-    ->Arg(150)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaneTestDevicePngBesideScanimage)
+    ->Arg(150)->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 } // namespace tintovar::bench
