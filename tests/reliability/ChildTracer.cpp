@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace tintovar::test {
@@ -152,9 +153,27 @@ bool opensForReadingOnly(long number, const std::uint64_t* arguments)
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_TMPFILE)) == 0;
 }
 
-bool isFileCall(long number, const std::uint64_t* arguments)
+// A write into a pipe, a socket or an event counter changes no file. The
+// sanitizers test whether memory can be read by writing it into a pipe, from
+// any thread at any time, so such writes would also make the calls of two
+// runs differ.
+bool writesOutsideFiles(pid_t thread, long number, const std::uint64_t* arguments)
 {
-    return !callsThatLeaveFilesAlone().contains(number) && !opensForReadingOnly(number, arguments);
+    if (number != SYS_write && number != SYS_writev && number != SYS_pwrite64 && number != SYS_pwritev)
+        return false;
+    const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(thread).arg(arguments[0]).toLatin1();
+    char target[64] = {};
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    const std::string_view kind(target, static_cast<std::size_t>(length));
+    return kind.starts_with("pipe:") || kind.starts_with("socket:") || kind.starts_with("anon_inode:");
+}
+
+bool isFileCall(pid_t thread, long number, const std::uint64_t* arguments)
+{
+    return !callsThatLeaveFilesAlone().contains(number) && !opensForReadingOnly(number, arguments)
+           && !writesOutsideFiles(thread, number, arguments);
 }
 
 bool isCuttableWrite(long number, unsigned long long byteCount)
@@ -381,7 +400,7 @@ TracedRun runTraced(const std::function<int()>& work, std::optional<KillPoint> k
             return fail(QStringLiteral("the system call cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
             const long number = static_cast<long>(info.entry.nr);
-            if (!isFileCall(number, info.entry.args)) {
+            if (!isFileCall(thread, number, info.entry.args)) {
                 callInside[thread] = -1;
                 continue;
             }

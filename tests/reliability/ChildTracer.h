@@ -12,8 +12,9 @@
 // SIGKILL at any chosen call and look at what it left on disk.
 //
 // Only the system calls that can change what a file holds or which files a
-// folder lists count as kill points ("file calls": writes, opens, renames,
-// unlinks, and any call not known to leave files alone). Between two of them
+// folder lists count as kill points ("file calls": writes into files, opens
+// for writing, renames, unlinks, and any call not known to leave files
+// alone). Between two of them
 // the disk does not change, so killing at every file call, at its entry and at
 // its exit, reaches every state the work can leave behind.
 namespace tintovar::test {
