@@ -1,7 +1,7 @@
 #include "MainDialogFixture.h"
-#include "LittleCmsHandles.h"
 
 #include "ColourLog.h"
+#include "LittleCmsReference.h"
 #include "imaging/ImageRoutines.h"
 #include "imaging/ToneTable.h"
 #include "platform/ProfileFile.h"
@@ -66,24 +66,6 @@ long long firstDifferentByte(const std::vector<std::uint8_t>& first, const std::
     return difference.first == first.end() ? -1 : difference.first - first.begin();
 }
 
-// Little CMS's own conversion of RGB pixels from `profilePath` to sRGB.
-std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath,
-                                               std::vector<std::uint8_t> rgb,
-                                               int intent = INTENT_PERCEPTUAL)
-{
-    const lcms::Profile input(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"));
-    const lcms::Profile output(cmsCreate_sRGBProfile());
-    if (!input || !output)
-        return {};
-    const lcms::Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
-                                                       static_cast<cmsUInt32Number>(intent), 0));
-    if (!transform)
-        return {};
-    cmsDoTransform(transform.get(), rgb.data(), rgb.data(),
-                   static_cast<cmsUInt32Number>(rgb.size() / 3));
-    return rgb;
-}
-
 class ColourConversion : public MainDialogFixture {
 protected:
     void SetUp() override
@@ -130,7 +112,7 @@ TEST_F(ColourConversion, TheRightFrameIsConvertedAsLittleCmsConvertsAndTheLeftFr
     const QString profile = colourFolder() + sample::flatbedScanner().profileName;
     for (int topLine : {40, 400}) {
         const std::vector<std::uint8_t> expected =
-            convertedByLittleCms(profile, lineAsRgb(original, topLine));
+            test::convertedByLittleCms(profile, lineAsRgb(original, topLine));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(lineAsRgb(dialog->sourceImage(), topLine), expected) << "line " << topLine;
     }
@@ -315,7 +297,7 @@ TEST_F(ColourConversion, EachIntentInTheSettingsReachesTheConversion)
         ASSERT_FALSE(dialog->sourceImage().isNull());
 
         const std::vector<std::uint8_t> expected =
-            convertedByLittleCms(profile, pageAsRgb(dialog->originalImage()), intent);
+            test::convertedByLittleCms(profile, pageAsRgb(dialog->originalImage()), intent);
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(firstDifferentByte(pageAsRgb(dialog->sourceImage()), expected), -1);
         converted.push_back(dialog->sourceImage().clone());

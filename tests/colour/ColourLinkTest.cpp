@@ -1,8 +1,8 @@
 #include "colour/ColourLink.h"
 #include "imaging/ImageRoutines.h"
-#include "LittleCmsHandles.h"
 
 #include "ColourLog.h"
+#include "LittleCmsReference.h"
 #include "SampleProfiles.h"
 #include "TestSupport.h"
 
@@ -28,37 +28,6 @@ using samples::SampleProfileForm;
 using test::ColourCall;
 
 const QString kProductName = QStringLiteral("Tintovar Sample A4");
-
-using lcms::Profile;
-using lcms::Transform;
-
-// What Little CMS itself makes of `pixels` with the profile and intent the
-// colour library was given.
-std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath, int intent,
-                                               const std::vector<std::uint8_t>& pixels)
-{
-    const Profile input(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"));
-    const Profile output(cmsCreate_sRGBProfile());
-    if (!input || !output)
-        return {};
-    const Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
-                                                 static_cast<cmsUInt32Number>(intent), 0));
-    if (!transform)
-        return {};
-    std::vector<std::uint8_t> converted(pixels.size());
-    cmsDoTransform(transform.get(), pixels.data(), converted.data(), static_cast<cmsUInt32Number>(pixels.size() / 3));
-    return converted;
-}
-
-bool writeGreyProfile(const QString& path)
-{
-    cmsCIExyY whitePoint;
-    if (!cmsWhitePointFromTemp(&whitePoint, 6504))
-        return false;
-    const lcms::ToneCurve curve(cmsBuildGamma(nullptr, 2.2));
-    const Profile profile(cmsCreateGrayProfile(&whitePoint, curve.get()));
-    return profile && cmsSaveProfileToFile(profile.get(), QFile::encodeName(path).constData());
-}
 
 // A scanner folder in a temporary root, with the colour library logging its
 // calls. Each piece is put in place by the test that needs it.
@@ -319,10 +288,13 @@ TEST_P(RejectedProfileTest, FailsWhenTheLibraryRefusesTheProfile)
         writeProfile(QStringLiteral("scanner.icc"));
         expectedPath = m_colourFolder;
         break;
-    case BadProfile::Greyscale:
+    case BadProfile::Greyscale: {
         writeSettings("[Model]\n" + kProductName.toUtf8() + "=scanner.icc\n");
-        ASSERT_TRUE(writeGreyProfile(expectedPath));
+        const QByteArray grey = test::greyProfile();
+        ASSERT_FALSE(grey.isEmpty()) << "Little CMS cannot make the grey profile";
+        test::writeFile(expectedPath, grey);
         break;
+    }
     case BadProfile::NotAProfile:
         writeSettings("[Model]\n" + kProductName.toUtf8() + "=scanner.icc\n");
         test::writeFile(expectedPath, QByteArray(512, 'x'));
@@ -373,7 +345,7 @@ TEST_P(ConversionTest, ConvertsRowsInPlaceAsLittleCmsDoes)
     const int pixels = static_cast<int>(row.size() / 3);
     ASSERT_TRUE(m_link.convertRow(row.data(), pixels));
 
-    const std::vector<std::uint8_t> expected = convertedByLittleCms(profilePath, intent, kPatches);
+    const std::vector<std::uint8_t> expected = test::convertedByLittleCms(profilePath, kPatches, intent);
     ASSERT_EQ(expected.size(), kPatches.size());
     EXPECT_EQ(row, expected);
     EXPECT_NE(row, kPatches);
@@ -510,7 +482,7 @@ TEST_F(ColourLinkTest, TheLookUpTableProfileGivesEachIntentItsOwnResult)
         ASSERT_TRUE(load()) << m_link.failureText().toStdString();
         std::vector<std::uint8_t> row = patches;
         ASSERT_TRUE(m_link.convertRow(row.data(), static_cast<int>(row.size() / 3)));
-        EXPECT_EQ(row, convertedByLittleCms(profilePath, intent, patches));
+        EXPECT_EQ(row, test::convertedByLittleCms(profilePath, patches, intent));
         converted[static_cast<std::size_t>(intent)] = row;
         m_link.unload();
     }

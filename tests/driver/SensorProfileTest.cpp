@@ -1,6 +1,7 @@
 #include "SampleDriverFolder.h"
 #include "SampleProfiles.h"
 #include "LittleCmsHandles.h"
+#include "LittleCmsReference.h"
 
 #include "scanner/DriverLink.h"
 
@@ -229,24 +230,10 @@ TEST_P(UnusableProfileTest, FailsStartScanAndSaysWhy)
     EXPECT_EQ(starts[0].text(QStringLiteral("profile")), QStringLiteral("unusable"));
 }
 
-QByteArray greyProfile()
-{
-    cmsCIExyY whitePoint;
-    cmsWhitePointFromTemp(&whitePoint, 6504);
-    const lcms::ToneCurve curve(cmsBuildGamma(nullptr, 2.2));
-    const Profile profile(cmsCreateGrayProfile(&whitePoint, curve.get()));
-    cmsUInt32Number size = 0;
-    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size))
-        return {};
-    QByteArray contents(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile.get(), contents.data(), &size);
-    return contents;
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, UnusableProfileTest,
                          ::testing::Values(UnusableCase{"Missing", false, {}},
                                            UnusableCase{"NotAProfile", true, QByteArray(512, 'x')},
-                                           UnusableCase{"Greyscale", true, greyProfile()}),
+                                           UnusableCase{"Greyscale", true, test::greyProfile()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
