@@ -685,17 +685,10 @@ void CScannerDlg::BuildOriginalImage(const std::uint8_t* scanBuffer)
 
 void CScannerDlg::BuildSourceImage(const std::uint8_t* scanBuffer)
 {
-    imaging::RowConversion convert;
-    imaging::ConversionThreads threads = imaging::ConversionThreads::One;
-    if (m_checkApplyIcc->isChecked() && m_colour.entryPoints().m_pfnQZ_Icc_Convert2 != nullptr) {
-        convert = [this](std::uint8_t* row, int pixels) { m_colour.convertRow(row, pixels); };
-        // A library that says nothing about threads is called row by row, top
-        // line first, as it always was.
-        if (m_colour.allowsConcurrentConversion())
-            threads = imaging::ConversionThreads::Several;
-    }
+    const colour::PageConversion conversion =
+        m_checkApplyIcc->isChecked() ? colour::pageConversion(m_colour) : colour::PageConversion{};
     m_hBmpSource = imaging::imageFromScanBuffer(scanBuffer, m_geometry.width, m_geometry.height,
-                                                m_geometry.bytesPerLine, convert, threads);
+                                                m_geometry.bytesPerLine, conversion.convertRow, conversion.threads);
 }
 
 void CScannerDlg::RebuildAdjustedImage(int brightness, int contrast, int gamma, int highlight,

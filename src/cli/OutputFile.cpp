@@ -67,8 +67,7 @@ bool OutputFile::writePending()
 bool OutputFile::fail(const QString& reason)
 {
     if (m_errorText.isEmpty()) {
-        m_errorText = platform::sentenceWithReason(
-            QStringLiteral("The file “%1” could not be written").arg(m_file.targetPath()), reason);
+        m_errorText = platform::fileWriteErrorText(m_file.targetPath(), reason);
     }
     setErrorString(m_errorText);
     return false;

@@ -81,7 +81,8 @@ public:
             return false;
         QString reason;
         if (!writeImage(*m_file, m_format, page, reason))
-            return fail(m_file->errorText().isEmpty() ? writingFailed(reason) : m_file->errorText());
+            return fail(m_file->errorText().isEmpty() ? platform::fileWriteErrorText(m_file->targetPath(), reason)
+                                                      : m_file->errorText());
         if (!m_file->commit())
             return fail(m_file->errorText());
         finished(m_file->targetPath());
@@ -103,12 +104,6 @@ private:
         const QString text = m_file->errorText();
         m_file.reset();
         return fail(text);
-    }
-
-    QString writingFailed(const QString& reason) const
-    {
-        return platform::sentenceWithReason(QStringLiteral("The file “%1” could not be written").arg(m_file->targetPath()),
-                                            reason);
     }
 
     QByteArray m_format;
@@ -168,8 +163,7 @@ private:
     {
         if (!m_file.errorText().isEmpty())
             return fail(m_file.errorText());
-        return fail(QStringLiteral("The file “%1” could not be written: the PDF writer refused the page.")
-                        .arg(m_file.targetPath()));
+        return fail(platform::fileWriteErrorText(m_file.targetPath(), QStringLiteral("the PDF writer refused the page")));
     }
 
     OutputFile m_file;
@@ -368,11 +362,7 @@ private:
         }
     }
 
-    QString writingFailed(const QString& reason) const
-    {
-        return platform::sentenceWithReason(
-            QStringLiteral("The file “%1” could not be written").arg(m_file.targetPath()), reason);
-    }
+    QString writingFailed(const QString& reason) const { return platform::fileWriteErrorText(m_file.targetPath(), reason); }
 
     static int keepError(TIFF*, void* self, const char* module, const char* format, va_list arguments)
     {

@@ -4,6 +4,15 @@
 
 namespace tintovar::cli {
 
+namespace {
+
+int percentOf(int linesRead, int totalLines)
+{
+    return totalLines > 0 ? static_cast<int>(100LL * linesRead / totalLines) : 0;
+}
+
+} // namespace
+
 ProgressLine::ProgressLine(std::FILE* stream, bool shown)
     : m_stream(stream)
     , m_shown(shown)
@@ -17,18 +26,17 @@ ProgressLine::~ProgressLine()
 
 std::string ProgressLine::text(int page, int pages, int linesRead, int totalLines)
 {
-    const int percent = totalLines > 0 ? static_cast<int>(100LL * linesRead / totalLines) : 0;
     std::string line = "page " + std::to_string(page);
     if (pages > 0)
         line += " of " + std::to_string(pages);
-    return line + ": " + std::to_string(percent) + "%";
+    return line + ": " + std::to_string(percentOf(linesRead, totalLines)) + "%";
 }
 
 void ProgressLine::update(int page, int pages, int linesRead, int totalLines)
 {
     if (!m_shown)
         return;
-    const int percent = totalLines > 0 ? static_cast<int>(100LL * linesRead / totalLines) : 0;
+    const int percent = percentOf(linesRead, totalLines);
     // A terminal redrawn for every line of a 600-dpi page would cost more
     // than the page: only a change of the figure is written.
     if (percent == m_lastPercent && page == m_lastPage)

@@ -23,7 +23,6 @@
 
 #include <QFileInfo>
 
-#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -268,15 +267,9 @@ LineProcessor chooseProcessing(const ScanOptions& options, const ScannerConnecti
     const bool wanted = options.icc == IccRequest::On
                         || (options.icc == IccRequest::FromSettings
                             && app::readApplyIcc(app::huesetIniPath(connection.scanner().folder)));
-    // As in the dialog: a library without the conversion leaves the page as
-    // scanned.
-    const colour::ColourLink& colour = connection.colour();
-    if (!wanted || colour.entryPoints().m_pfnQZ_Icc_Convert2 == nullptr)
-        return LineProcessor({}, std::move(table));
-    const auto threads = colour.allowsConcurrentConversion() ? imaging::ConversionThreads::Several
-                                                             : imaging::ConversionThreads::One;
-    return LineProcessor([&colour](std::uint8_t* row, int pixels) { colour.convertRow(row, pixels); },
-                         std::move(table), threads);
+    const colour::PageConversion conversion =
+        wanted ? colour::pageConversion(connection.colour()) : colour::PageConversion{};
+    return LineProcessor(conversion.convertRow, std::move(table), conversion.threads);
 }
 
 // One scan job: the lamp, the source, the pages and their output.
@@ -316,8 +309,8 @@ private:
     LinePipeline m_pipeline;
     ProgressLine m_progress;
     int m_pagesScanned = 0;
-    // Set on the signal thread.
-    std::atomic<int> m_signal{0};
+    // Started by run(); ends first, while the session it stops still exists.
+    std::optional<StopSignals> m_stopSignals;
 };
 
 Failure ScanJob::driverFailure(const QString& what) const
@@ -327,7 +320,8 @@ Failure ScanJob::driverFailure(const QString& what) const
 
 Failure ScanJob::stopped() const
 {
-    return Failure{static_cast<ExitCode>(ExitSignalBase + m_signal.load()),
+    const int signalNumber = m_stopSignals ? m_stopSignals->received() : 0;
+    return Failure{static_cast<ExitCode>(ExitSignalBase + signalNumber),
                    QStringLiteral("stopped; the scanner was stopped and no unfinished page was kept")};
 }
 
@@ -495,11 +489,7 @@ ExitCode ScanJob::run()
 {
     // From here a signal stops the session: at once in the lamp wait, after
     // the current line while reading.
-    const StopSignals stopSignals([this](int signalNumber) {
-        int none = 0;
-        m_signal.compare_exchange_strong(none, signalNumber);
-        m_session.requestStop();
-    });
+    m_stopSignals.emplace([this](int) { m_session.requestStop(); });
     const auto fail = [this](const Failure& failure) {
         m_progress.end();
         report(m_errors, failure.text);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace tintovar::cli {
@@ -207,30 +208,35 @@ bool readPreset(OptionReader& reader, ScanOptions& options)
     return true;
 }
 
-bool readChoice(OptionReader& reader, QStringView name, QStringView first, QStringView second, int& chosen)
+template <typename Value>
+struct Alternative {
+    QStringView name;
+    Value value;
+};
+
+// One of two words; `chosen` keeps its default when the option is absent.
+template <typename Value>
+bool readChoice(OptionReader& reader, QStringView name, Alternative<Value> first, Alternative<Value> second,
+                Value& chosen)
 {
     if (!reader.isSet(name))
         return true;
     const QString text = reader.value(name);
-    if (text.compare(first, Qt::CaseInsensitive) == 0) {
-        chosen = 1;
-        return true;
+    for (const Alternative<Value>& alternative : {first, second}) {
+        if (text.compare(alternative.name, Qt::CaseInsensitive) == 0) {
+            chosen = alternative.value;
+            return true;
+        }
     }
-    if (text.compare(second, Qt::CaseInsensitive) == 0) {
-        chosen = 2;
-        return true;
-    }
-    return reader.refuse(QStringLiteral("--%1 takes “%2” or “%3”, not “%4”").arg(name, first, second, text));
+    return reader.refuse(
+        QStringLiteral("--%1 takes “%2” or “%3”, not “%4”").arg(name, first.name, second.name, text));
 }
 
 bool readSourceAndPages(OptionReader& reader, ScanOptions& options)
 {
-    int source = 0;
-    if (!readChoice(reader, kSource, u"flatbed", u"feeder", source))
+    if (!readChoice(reader, kSource, {u"flatbed", SourceRequest::Flatbed}, {u"feeder", SourceRequest::Feeder},
+                    options.source))
         return false;
-    options.source = source == 1 ? SourceRequest::Flatbed
-                     : source == 2 ? SourceRequest::Feeder
-                                   : SourceRequest::Automatic;
 
     if (reader.isSet(kPages)) {
         if (reader.value(kPages).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
@@ -288,10 +294,8 @@ bool readScanOptions(OptionReader& reader, ScanOptions& options)
     if (!readPreset(reader, options) || !readAdjustments(reader, options))
         return false;
 
-    int icc = 0;
-    if (!readChoice(reader, kIcc, u"on", u"off", icc))
+    if (!readChoice(reader, kIcc, {u"on", IccRequest::On}, {u"off", IccRequest::Off}, options.icc))
         return false;
-    options.icc = icc == 1 ? IccRequest::On : icc == 2 ? IccRequest::Off : IccRequest::FromSettings;
 
     // The scan record keeps resolutions in 16 bits; what the scanner takes
     // within that, its driver decides.

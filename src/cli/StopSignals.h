@@ -26,7 +26,8 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // The first signal received; 0 while none has come.
+    // The first signal received, set before onSignal runs for it; 0 while
+    // none has come.
     int received() const { return m_received.load(); }
 
 private:

@@ -151,6 +151,17 @@ bool ColourLink::allowsConcurrentConversion() const
     return m_entryPoints.m_pfnQZ_Icc_Concurrent() != 0;
 }
 
+PageConversion pageConversion(const ColourLink& colour)
+{
+    if (colour.entryPoints().m_pfnQZ_Icc_Convert2 == nullptr)
+        return {};
+    // A library that says nothing about threads is called row by row, top
+    // line first, as it always was.
+    return PageConversion{[&colour](std::uint8_t* row, int pixels) { colour.convertRow(row, pixels); },
+                          colour.allowsConcurrentConversion() ? imaging::ConversionThreads::Several
+                                                              : imaging::ConversionThreads::One};
+}
+
 bool ColourLink::fail(ColourSetupFailure failure, QString text)
 {
     m_failure = failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colour/ColourLibraryApi.h"
+#include "imaging/ImageRoutines.h"
 #include "platform/SharedLibrary.h"
 
 #include <QString>
@@ -71,6 +72,18 @@ private:
     ColourSetupFailure m_failure = ColourSetupFailure::None;
     QString m_failureText;
 };
+
+// The library's conversion as the page routines call it, and how they may
+// call it. An empty convertRow leaves the page as scanned.
+struct PageConversion {
+    imaging::RowConversion convertRow;
+    imaging::ConversionThreads threads = imaging::ConversionThreads::One;
+};
+
+// The conversion of `colour`, which must outlive it; empty when the library
+// has no QZ_Icc_Convert2. It asks the library about threads, so it is made
+// when a page is to be converted.
+PageConversion pageConversion(const ColourLink& colour);
 
 // The settings the set-up keeps from "hueset.ini": intents 0..3 stay, anything
 // else is 0; colour spaces 0..40 stay, anything else is 10.

@@ -26,4 +26,9 @@ QString fileErrorText(const QString& path, const QString& reason)
     return sentenceWithReason(QStringLiteral("The file “%1” could not be opened").arg(path), reason);
 }
 
+QString fileWriteErrorText(const QString& path, const QString& reason)
+{
+    return sentenceWithReason(QStringLiteral("The file “%1” could not be written").arg(path), reason);
+}
+
 } // namespace tintovar::platform

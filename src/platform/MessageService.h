@@ -35,6 +35,8 @@ public:
 // The text of the message shown when a file cannot be opened, read or written:
 // it names the file and the system's reason.
 QString fileErrorText(const QString& path, const QString& reason);
+// The same for new contents that could not be written to the file.
+QString fileWriteErrorText(const QString& path, const QString& reason);
 
 // The system's own words for an errno value, in the user's language.
 QString systemErrorText(int error);

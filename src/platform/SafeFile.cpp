@@ -208,9 +208,7 @@ bool writeFileSafely(const QString& path, const QByteArray& contents, QString* e
     if (file.open() && file.write(contents) && file.commit())
         return true;
     if (errorText != nullptr) {
-        *errorText = sentenceWithReason(QStringLiteral("The file “%1” could not be written")
-                                            .arg(file.targetPath()),
-                                        file.errorReason());
+        *errorText = fileWriteErrorText(file.targetPath(), file.errorReason());
     }
     return false;
 }
