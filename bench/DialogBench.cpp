@@ -26,11 +26,6 @@ public:
     }
 };
 
-bool brightness_enabled(const QWidget& dialog)
-{
-    return platform::control<QSlider>(dialog, 1021)->isEnabled();
-}
-
 // One step of the brightness slider in the real main dialog after a scan of
 // the sample flatbed: the controls' rebuild and the paint of what changed
 // (the slider, the boxes and the right frame, its picture scaled anew).
@@ -62,11 +57,11 @@ void BM_DialogSliderStep(benchmark::State& state)
         return;
     }
     QTest::mouseClick(platform::control<QPushButton>(dialog, 1002), Qt::LeftButton);
-    if (dialog.adjustedImage().isNull() || !brightness_enabled(dialog)) {
+    QSlider* brightness = platform::control<QSlider>(dialog, 1021);
+    if (dialog.adjustedImage().isNull() || !brightness->isEnabled()) {
         state.SkipWithError("the scan gave no picture to adjust");
         return;
     }
-    QSlider* brightness = platform::control<QSlider>(dialog, 1021);
     dialog.repaint();
 
     bool up = true;

@@ -109,6 +109,14 @@ private:
     bool m_ready = false;
 };
 
+// Laid out once for all the runs; no run changes what it holds but its own
+// output file.
+const SampleRoot& sampleRoot()
+{
+    static const SampleRoot root;
+    return root;
+}
+
 // Runs the command for each iteration; what each run took is the
 // iteration's time.
 void timeRuns(benchmark::State& state, const QString& program, const QStringList& arguments,
@@ -129,7 +137,7 @@ void timeRuns(benchmark::State& state, const QString& program, const QStringList
     state.counters["pages_per_minute"] = double(state.iterations()) * 60.0 / seconds;
     // The child is started with the benchmark's own memory mapped until it
     // runs the program, and the kernel counts that too: figures at or below
-    // the benchmark's own size (about 30 MiB) say only "no more than that".
+    // the benchmark's own size (about 50 MiB) say only "no more than that".
     state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
 }
 
@@ -138,7 +146,7 @@ void timeRuns(benchmark::State& state, const QString& program, const QStringList
 // compression: the encoder's share of time and memory is then nearly nil).
 void BM_ScanCommandA4(benchmark::State& state, const char* extension)
 {
-    const SampleRoot root;
+    const SampleRoot& root = sampleRoot();
     if (!root.isReady()) {
         state.SkipWithError("the sample installation cannot be laid out");
         return;
@@ -176,7 +184,7 @@ double median(std::vector<double> values)
 // both medians and the median of the pairs' ratios.
 void BM_SaneTestDevicePngBesideScanimage(benchmark::State& state)
 {
-    const SampleRoot root;
+    const SampleRoot& root = sampleRoot();
     const QString scanimage = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
     if (!root.isReady()) {
         state.SkipWithError("the sample installation cannot be laid out");

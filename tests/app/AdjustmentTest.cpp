@@ -276,32 +276,26 @@ void PrintTo(const ChangeCase& change, std::ostream* out)
     *out << change.name;
 }
 
-class OneChange : public MainDialogFixture, public testing::WithParamInterface<ChangeCase> {};
+// The Adjusting dialog, made as one that counts the tone tables it builds.
+class OneChange : public Adjusting, public testing::WithParamInterface<ChangeCase> {
+protected:
+    OneChange()
+    {
+        makeDialog = [this] {
+            return std::make_unique<CountingDialog>(platform::Folders(root.path()), messages);
+        };
+    }
+};
 
 TEST_P(OneChange, BuildsTheRightPictureOnceAsItsLastRuleAsks)
 {
-    setApplyIcc(flatbedFolder(), false);
-    makeDialog = [this] {
-        return std::make_unique<CountingDialog>(platform::Folders(root.path()), messages);
-    };
-    ASSERT_TRUE(start(0));
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    scan();
     auto& counting = static_cast<CountingDialog&>(*dialog);
     counting.tablesBuilt = 0;
 
     GetParam().change(*this);
 
     EXPECT_EQ(counting.tablesBuilt, 1);
-    imaging::ToneTable table;
-    imaging::BuildToneTable(table, control<QSlider>(1021)->value() + 100, control<QSlider>(1022)->value() + 100,
-                            control<QSlider>(1023)->value(), control<QSlider>(1024)->value(),
-                            control<QSlider>(1030)->value() * 10.0f);
-    imaging::DibImage expected;
-    ASSERT_TRUE(imaging::mapThroughToneTable(dialog->sourceImage(), table, expected));
-    EXPECT_TRUE(std::equal(expected.pixels(), expected.pixels() + expected.sizeInBytes(),
-                           dialog->adjustedImage().pixels()));
+    EXPECT_TRUE(adjustedFollowsTheSliders());
     EXPECT_EQ(control<QComboBox>(1012)->currentIndex(), 0);
 }
 

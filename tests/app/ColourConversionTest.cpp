@@ -56,16 +56,6 @@ std::vector<std::uint8_t> pageAsRgb(const imaging::DibImage& image)
     return rgb;
 }
 
-// Where two pages first differ; -1 when they are alike. (EXPECT_EQ on whole
-// pages would print megabytes.)
-long long firstDifferentByte(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second)
-{
-    if (first.size() != second.size())
-        return 0;
-    const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
-    return difference.first == first.end() ? -1 : difference.first - first.begin();
-}
-
 class ColourConversion : public MainDialogFixture {
 protected:
     void SetUp() override

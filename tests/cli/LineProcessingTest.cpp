@@ -21,6 +21,15 @@ imaging::ToneTable halvingTable()
     return table;
 }
 
+// Every level turned over: 255 - level.
+imaging::ToneTable invertingTable()
+{
+    imaging::ToneTable table{};
+    for (int level = 0; level < 256; ++level)
+        table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(255 - level);
+    return table;
+}
+
 // Stands in for the colour library: inverts red only, and counts the pixels
 // it was told of.
 struct InvertRed {
@@ -155,14 +164,11 @@ TEST(LinePipeline, ProcessesLinesAsTheyArriveOnAThreadOfItsOwn)
         EXPECT_EQ(page.firstByteOf(line), line + 100);
 }
 
-TEST(LinePipeline, TwoThreadsProcessEveryLineOnceWhenTheConversionAllowsIt)
+TEST(LinePipeline, EveryLineIsProcessedOnceWhenTheConversionAllowsTwoThreads)
 {
     // The table as well: a line's bytes end up table[line + 100].
-    imaging::ToneTable table{};
-    for (int level = 0; level < 256; ++level)
-        table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(255 - level);
     RecordingConversion recording;
-    const LineProcessor processor(recordedBy(recording), table, imaging::ConversionThreads::Several);
+    const LineProcessor processor(recordedBy(recording), invertingTable(), imaging::ConversionThreads::Several);
     LinePipeline pipeline(processor);
 
     for (int pageNumber = 0; pageNumber < 3; ++pageNumber) {
@@ -175,9 +181,8 @@ TEST(LinePipeline, TwoThreadsProcessEveryLineOnceWhenTheConversionAllowsIt)
                 << "page " << pageNumber << ", line " << line;
         }
     }
-    std::vector<int> seen = recording.linesSeen();
+    const std::vector<int> seen = recording.linesSeen();
     ASSERT_EQ(seen.size(), 450u);
-    std::sort(seen.begin(), seen.end());
     for (int line = 0; line < 150; ++line)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 3) << "line " << line;
 }

@@ -16,6 +16,7 @@
 namespace tintovar::cli {
 namespace {
 
+using test::filesIn;
 using test::readFile;
 using test::TemporaryFolder;
 using test::writeFile;
@@ -60,12 +61,6 @@ QImage readBack(QImageReader& reader)
     return reader.read().convertToFormat(QImage::Format_RGB888);
 }
 
-// What a folder holds, so that a test can tell nothing was left behind.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 class PageOutputTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_folder.filePath(name); }
@@ -97,7 +92,7 @@ TEST_F(PageOutputTest, PngHoldsThePageExactlyWithItsResolution)
     const QImage image = readBack(reader);
     EXPECT_EQ(image, m_first.image());
     EXPECT_EQ(image.dotsPerMeterX(), 11811);  // 300 dpi
-    EXPECT_EQ(entries(m_folder.path()), QStringList{"page.png"});
+    EXPECT_EQ(filesIn(m_folder.path()), QStringList{"page.png"});
 }
 
 TEST_F(PageOutputTest, SeveralPagesOfOnePageFormatsGoIntoNumberedFiles)
@@ -105,7 +100,7 @@ TEST_F(PageOutputTest, SeveralPagesOfOnePageFormatsGoIntoNumberedFiles)
     writeAll(OutputFormat::Png, path("scan.png"), true, {m_first.page(), m_second.page(), m_third.page()});
 
     EXPECT_EQ(m_finished, (QStringList{path("scan-001.png"), path("scan-002.png"), path("scan-003.png")}));
-    EXPECT_EQ(entries(m_folder.path()), (QStringList{"scan-001.png", "scan-002.png", "scan-003.png"}));
+    EXPECT_EQ(filesIn(m_folder.path()), (QStringList{"scan-001.png", "scan-002.png", "scan-003.png"}));
     QImageReader third(path("scan-003.png"));
     EXPECT_EQ(readBack(third), m_third.image());
 }
@@ -123,7 +118,7 @@ TEST_F(PageOutputTest, TiffHoldsEveryPageExactlyInOneFile)
         EXPECT_EQ(image.dotsPerMeterX(), 5906);  // 150 dpi
         reader.jumpToNextImage();
     }
-    EXPECT_EQ(entries(m_folder.path()), QStringList{"pages.tif"});
+    EXPECT_EQ(filesIn(m_folder.path()), QStringList{"pages.tif"});
 }
 
 TEST_F(PageOutputTest, PnmHoldsThePagesOneAfterTheOther)
@@ -172,7 +167,9 @@ TEST_F(PageOutputTest, AnOutputNotFinishedLeavesTheTargetAsItWas)
         const QString target = path("kept." + formatName(format));
         writeFile(target, "the old contents");
         {
-            const std::unique_ptr<PageOutput> output = makePageOutput(format, target, true);
+            // One file, so that PNG's prepare opens the new contents of the
+            // target itself; a PNG page is put in place as soon as it is added.
+            const std::unique_ptr<PageOutput> output = makePageOutput(format, target, false);
             ASSERT_TRUE(output->prepare());
             if (format != OutputFormat::Png) {
                 ASSERT_TRUE(output->addPage(m_first.page()));
@@ -180,7 +177,7 @@ TEST_F(PageOutputTest, AnOutputNotFinishedLeavesTheTargetAsItWas)
         }
         EXPECT_EQ(readFile(target), "the old contents") << formatName(format).toStdString();
     }
-    EXPECT_EQ(entries(m_folder.path()), (QStringList{"kept.pdf", "kept.png", "kept.pnm", "kept.tiff"}));
+    EXPECT_EQ(filesIn(m_folder.path()), (QStringList{"kept.pdf", "kept.png", "kept.pnm", "kept.tiff"}));
 }
 
 TEST_F(PageOutputTest, AFolderThatDoesNotExistIsReportedBeforeAnyPage)
@@ -208,7 +205,7 @@ TEST_F(PageOutputTest, AFullDiskFailsTheOutputAndKeepsTheOldFile)
         EXPECT_TRUE(output->errorText().contains(target)) << output->errorText().toStdString();
         EXPECT_EQ(readFile(target), "the old contents") << formatName(format).toStdString();
     }
-    EXPECT_EQ(entries(m_folder.path()), (QStringList{"full.pdf", "full.png", "full.pnm", "full.tiff"}));
+    EXPECT_EQ(filesIn(m_folder.path()), (QStringList{"full.pdf", "full.png", "full.pnm", "full.tiff"}));
 }
 
 struct NumberedCase {

@@ -54,11 +54,6 @@ QImage imageOf(const imaging::DibImage& picture)
     return image;
 }
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // The sample installation, scanned from the command line: tintovar-scan run
 // as a process, with no display, on the sample scanners.
 class ScanCommand : public MainDialogFixture {

@@ -359,13 +359,10 @@ TEST_P(ConversionTest, ConvertsRowsInPlaceAsLittleCmsDoes)
 
 INSTANTIATE_TEST_SUITE_P(Intents, ConversionTest, ::testing::Values(0, 1, 2, 3));
 
-// Where two images of one geometry first differ; -1 when they are alike.
-// (A whole page compared with EXPECT_EQ would print megabytes.)
+// Where two images first differ; -1 when they are alike.
 long long firstDifferentByte(const imaging::DibImage& first, const imaging::DibImage& second)
 {
-    const std::uint8_t* end = first.pixels() + first.sizeInBytes();
-    const auto difference = std::mismatch(first.pixels(), end, second.pixels());
-    return difference.first == end ? -1 : difference.first - first.pixels();
+    return test::firstDifferentByte({first.pixels(), first.sizeInBytes()}, {second.pixels(), second.sizeInBytes()});
 }
 
 TEST_F(ColourLinkTest, TheSampleLibraryAllowsConcurrentConversion)

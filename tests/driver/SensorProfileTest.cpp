@@ -1,6 +1,5 @@
 #include "SampleDriverFolder.h"
 #include "SampleProfiles.h"
-#include "LittleCmsHandles.h"
 #include "LittleCmsReference.h"
 
 #include "scanner/DriverLink.h"
@@ -8,6 +7,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <array>
@@ -30,33 +30,11 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 80;
 constexpr std::size_t kLineBytes = std::size_t{kWidth} * 3;
 
-using lcms::Profile;
-using lcms::Transform;
-
 // What Little CMS itself makes of sRGB pixels seen through `profilePath`
-// with the relative colorimetric intent.
+// with the relative colorimetric intent, as the driver's sensor sees them.
 std::vector<uint8_t> seenThroughProfile(const QString& profilePath, std::vector<uint8_t> pixels)
 {
-    const Profile page(cmsCreate_sRGBProfile());
-    const Profile sensor(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"));
-    if (!page || !sensor)
-        return {};
-    const Transform transform(cmsCreateTransform(page.get(), TYPE_RGB_8, sensor.get(), TYPE_RGB_8,
-                                                 INTENT_RELATIVE_COLORIMETRIC, 0));
-    if (!transform)
-        return {};
-    cmsDoTransform(transform.get(), pixels.data(), pixels.data(), static_cast<cmsUInt32Number>(pixels.size() / 3));
-    return pixels;
-}
-
-// Where two pages first differ; -1 when they are alike. (EXPECT_EQ on whole
-// pages would print every byte.)
-long long firstDifference(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
-{
-    if (first.size() != second.size())
-        return 0;
-    const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
-    return difference.first == first.end() ? -1 : difference.first - first.begin();
+    return test::convertedToProfileByLittleCms(profilePath, std::move(pixels), INTENT_RELATIVE_COLORIMETRIC);
 }
 
 // The sample driver in a folder of its own, started afresh for each scan so
@@ -146,7 +124,7 @@ TEST_P(SensorCaseTest, DeliversTheChartInTheRawColoursItsProfileDescribes)
 
     const std::vector<uint8_t> expected = seenThroughProfile(profile, chart);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(firstDifference(raw, expected), -1);
+    EXPECT_EQ(test::firstDifferentByte(raw, expected), -1);
 
     // The ramp's middle grey, as the sensor saw it, carries the cast.
     const std::size_t middleGrey = kLineBytes * (kHeight / 8) + 3 * (kWidth / 2);
@@ -180,7 +158,7 @@ TEST_F(SensorProfileTest, TheGammaTablesWorkOnWhatTheSensorSaw)
     ASSERT_EQ(expected.size(), raw.size());
     for (std::size_t red = 0; red < expected.size(); red += 3)
         expected[red] = inverted[expected[red]];
-    EXPECT_EQ(firstDifference(raw, expected), -1);
+    EXPECT_EQ(test::firstDifferentByte(raw, expected), -1);
 }
 
 TEST_F(SensorProfileTest, EveryScanOfASessionSeesThroughTheProfile)
@@ -197,8 +175,8 @@ TEST_F(SensorProfileTest, EveryScanOfASessionSeesThroughTheProfile)
 
     const std::vector<uint8_t> expected = seenThroughProfile(profile, chart);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(firstDifference(first, expected), -1);
-    EXPECT_EQ(firstDifference(second, expected), -1);
+    EXPECT_EQ(test::firstDifferentByte(first, expected), -1);
+    EXPECT_EQ(test::firstDifferentByte(second, expected), -1);
 }
 
 // Each case leaves the profile unusable in its own way.

@@ -150,11 +150,11 @@ void checkPixels(const std::vector<std::uint8_t>& page, int width, int height, c
     }
 }
 
-void checkPage(const QByteArray& contents, int width, int height)
+// `raw` is what parseBinaryColour makes of `contents`.
+void checkPage(const QByteArray& contents, const std::optional<RawPicture>& raw, int width, int height)
 {
     const QString path = scratchFolder().path() + QStringLiteral("/page.ppm");
     writeWholeFile(path, contents);
-    const std::optional<RawPicture> raw = parseBinaryColour(contents);
 
     const std::optional<ScanPage> page = ScanPage::picture(path, width, height);
     if (!page) {
@@ -182,14 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int height = input.ConsumeIntegralInRange<int>(1, 64);
     const bool pictureSize = input.ConsumeBool();
     const QByteArray contents = tintovar::fuzz::takeRemainingBytes(input);
+    const std::optional<tintovar::fuzz::RawPicture> raw = tintovar::fuzz::parseBinaryColour(contents);
     // Often the picture's own size, where the page must be the picture itself.
-    if (pictureSize) {
-        if (const std::optional<tintovar::fuzz::RawPicture> raw = tintovar::fuzz::parseBinaryColour(contents);
-            raw && raw->width <= 64 && raw->height <= 64) {
-            width = raw->width;
-            height = raw->height;
-        }
+    if (pictureSize && raw && raw->width <= 64 && raw->height <= 64) {
+        width = raw->width;
+        height = raw->height;
     }
-    tintovar::fuzz::checkPage(contents, width, height);
+    tintovar::fuzz::checkPage(contents, raw, width, height);
     return 0;
 }

@@ -13,14 +13,10 @@
 namespace tintovar::platform {
 namespace {
 
+using test::filesIn;
 using test::readFile;
 using test::TemporaryFolder;
 using test::writeFile;
-
-QStringList filesIn(const TemporaryFolder& folder)
-{
-    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 TEST(ReplacementFileName, IsTheTargetsNameWithTheMarkerAndSixLettersOrDigits)
 {
@@ -70,7 +66,7 @@ TEST(ReplacementFile, TheNextWriteRemovesWhatAKilledWriteOfTheSameFileLeft)
     EXPECT_EQ(readFile(target), "[Custom]\nApplyICC=0\n");
     QStringList expected = others + QStringList{"hueset.ini"};
     expected.sort();
-    EXPECT_EQ(filesIn(folder), expected);
+    EXPECT_EQ(filesIn(folder.path()), expected);
 }
 
 TEST(ReplacementFile, AWriteStillAtWorkKeepsItsFileAndFinishes)
@@ -90,7 +86,7 @@ TEST(ReplacementFile, AWriteStillAtWorkKeepsItsFileAndFinishes)
 
     ASSERT_TRUE(slower.commit()) << slower.errorReason().toStdString();
     EXPECT_EQ(readFile(target), "from the slower write");
-    EXPECT_EQ(filesIn(folder), QStringList{"TintovarValue.ini"});
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"TintovarValue.ini"});
 }
 
 TEST(ReplacementFile, ANewFileThatIsNeverCommittedLeavesNothing)
@@ -102,10 +98,10 @@ TEST(ReplacementFile, ANewFileThatIsNeverCommittedLeavesNothing)
         ReplacementFile replacement(target);
         ASSERT_TRUE(replacement.open());
         ASSERT_TRUE(replacement.write("new"));
-        EXPECT_EQ(filesIn(folder).size(), 2);
+        EXPECT_EQ(filesIn(folder.path()).size(), 2);
     }
     EXPECT_EQ(readFile(target), "old");
-    EXPECT_EQ(filesIn(folder), QStringList{"hueset.qzc"});
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"hueset.qzc"});
 }
 
 TEST(ReplacementFile, WritesThroughASymbolicLinkAndKeepsIt)
@@ -132,7 +128,7 @@ TEST(ReplacementFile, AFolderInPlaceOfTheFileIsRefusedAndKept)
     EXPECT_FALSE(writeFileSafely(folder.filePath("hueset.ini"), "[Custom]\n", &errorText));
     EXPECT_TRUE(errorText.contains(folder.filePath("hueset.ini"))) << errorText.toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath("hueset.ini")).isDir());
-    EXPECT_TRUE(filesIn(folder).isEmpty());
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty());
 }
 
 } // namespace

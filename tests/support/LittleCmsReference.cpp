@@ -4,12 +4,15 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace tintovar::test {
 
-std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath, std::vector<std::uint8_t> rgb, int intent)
+namespace {
+
+std::vector<std::uint8_t> converted(const lcms::Profile& input, const lcms::Profile& output,
+                                    std::vector<std::uint8_t> rgb, int intent)
 {
-    const lcms::Profile input(cmsOpenProfileFromFile(QFile::encodeName(profilePath).constData(), "r"));
-    const lcms::Profile output(cmsCreate_sRGBProfile());
     if (!input || !output)
         return {};
     const lcms::Transform transform(cmsCreateTransform(input.get(), TYPE_RGB_8, output.get(), TYPE_RGB_8,
@@ -18,6 +21,24 @@ std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath, std::
         return {};
     cmsDoTransform(transform.get(), rgb.data(), rgb.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
     return rgb;
+}
+
+lcms::Profile profileAt(const QString& path)
+{
+    return lcms::Profile(cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r"));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> convertedByLittleCms(const QString& profilePath, std::vector<std::uint8_t> rgb, int intent)
+{
+    return converted(profileAt(profilePath), lcms::Profile(cmsCreate_sRGBProfile()), std::move(rgb), intent);
+}
+
+std::vector<std::uint8_t> convertedToProfileByLittleCms(const QString& profilePath, std::vector<std::uint8_t> rgb,
+                                                        int intent)
+{
+    return converted(lcms::Profile(cmsCreate_sRGBProfile()), profileAt(profilePath), std::move(rgb), intent);
 }
 
 QByteArray greyProfile()

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 namespace tintovar::test {
 
@@ -41,6 +43,19 @@ void writeFile(const QString& path, const QByteArray& contents)
         return;
     }
     file.write(contents);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+long long firstDifferentByte(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second)
+{
+    if (first.size() != second.size())
+        return 0;
+    const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
+    return difference.first == first.end() ? -1 : difference.first - first.begin();
 }
 
 platform::MessageAnswer ScriptedMessageService::show(QWidget*, const platform::Message& message)

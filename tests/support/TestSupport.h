@@ -5,10 +5,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
+#include <span>
 
 // Readable failure messages for Qt's text types.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -35,6 +38,13 @@ private:
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& contents);  // creates folders
+// The names of the files in `folder`, hidden ones too, sorted: what a test
+// looks at to see that nothing was left behind.
+QStringList filesIn(const QString& folder);
+
+// Where two pages of bytes first differ: -1 when they are alike, 0 when their
+// sizes differ. (EXPECT_EQ on whole pages would print megabytes.)
+long long firstDifferentByte(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second);
 
 // Records every message and answers it from a script (Ok when the script is
 // empty). An optional hook runs when a message is shown, so a test can look at
