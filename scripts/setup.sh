@@ -9,7 +9,7 @@ tintovar_packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     liblcms2-dev
-    libtiff-dev qt6-image-formats-plugins
+    libpng-dev libtiff-dev qt6-image-formats-plugins
     libsane-dev libsane1 sane-utils
     libgtest-dev libgmock-dev libbenchmark-dev
     libopencv-core-dev libopencv-imgproc-dev

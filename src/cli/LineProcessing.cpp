@@ -49,51 +49,69 @@ LinePipeline::~LinePipeline()
 void LinePipeline::startPage(std::uint8_t* page)
 {
     std::unique_lock lock(m_mutex);
-    waitUntilNoneInWork(lock);
+    m_linesDone.wait(lock, [this] { return noneInWork(); });
     m_page = page;
     m_lineBytes = 0;
-    m_arrived = m_claimed = m_done = 0;
+    m_arrived = m_claimed = m_done = m_ready = m_handedOn = 0;
+    m_doneAhead.clear();
+    m_sink = {};
+    m_handingOn = m_sinkRefused = false;
+}
+
+void LinePipeline::handLinesTo(LineSink sink)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sink = std::move(sink);
+        m_handingOn = true;
+        if (!m_handOnThread.joinable())
+            m_handOnThread = std::jthread([this](std::stop_token stop) { handOn(stop); });
+    }
+    m_linesReady.notify_one();
 }
 
 void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
 {
-    if (!m_worker.joinable())
-        return;
     {
         const std::lock_guard lock(m_mutex);
         m_lineBytes = lineBytes;
         m_arrived = linesRead;
+        // Nothing to do to a line: it is final as it comes.
+        if (!m_worker.joinable())
+            m_claimed = m_done = m_ready = linesRead;
     }
     m_linesWaiting.notify_one();
+    m_linesReady.notify_one();
 }
 
-void LinePipeline::finishPage()
+bool LinePipeline::finishPage()
 {
-    if (!m_worker.joinable())
-        return;
     std::unique_lock lock(m_mutex);
-    if (m_processor.allowsSeveralThreads()) {
+    if (m_worker.joinable() && m_processor.allowsSeveralThreads()) {
         for (Claim next = claim(); next.count > 0; next = claim()) {
             lock.unlock();
             process(next);
             lock.lock();
-            m_done += next.count;
+            claimDone(next);
         }
     }
-    m_linesDone.wait(lock, [this] { return m_done == m_arrived; });
+    m_linesDone.wait(lock, [this] {
+        const bool handedOn = !m_handingOn || m_sinkRefused || m_handedOn == m_arrived;
+        return m_done == m_arrived && handedOn && !m_sinkBusy;
+    });
+    m_handingOn = false;
+    m_sink = {};
+    return !m_sinkRefused;
 }
 
 void LinePipeline::abandonPage()
 {
     std::unique_lock lock(m_mutex);
-    // Lines not yet claimed are never claimed now.
+    // Lines not yet claimed are never claimed now, and none is handed on.
     m_arrived = m_claimed;
-    waitUntilNoneInWork(lock);
-}
-
-void LinePipeline::waitUntilNoneInWork(std::unique_lock<std::mutex>& lock)
-{
-    m_linesDone.wait(lock, [this] { return m_done == m_claimed; });
+    m_handingOn = false;
+    m_linesDone.wait(lock, [this] { return noneInWork(); });
+    m_sink = {};
 }
 
 LinePipeline::Claim LinePipeline::claim()
@@ -109,6 +127,24 @@ void LinePipeline::process(const Claim& claim) const
         m_processor.process({claim.page + static_cast<std::size_t>(line) * claim.lineBytes, claim.lineBytes});
 }
 
+void LinePipeline::claimDone(const Claim& claim)
+{
+    m_done += claim.count;
+    if (claim.first != m_ready) {
+        m_doneAhead.emplace_back(claim.first, claim.count);
+        return;
+    }
+    m_ready += claim.count;
+    // With two threads at work, claims below this one may have ended first.
+    const auto startsAtReady = [this](const std::pair<int, int>& done) { return done.first == m_ready; };
+    for (auto next = std::ranges::find_if(m_doneAhead, startsAtReady); next != m_doneAhead.end();
+         next = std::ranges::find_if(m_doneAhead, startsAtReady)) {
+        m_ready += next->second;
+        m_doneAhead.erase(next);
+    }
+    m_linesReady.notify_one();
+}
+
 void LinePipeline::work(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
@@ -117,7 +153,25 @@ void LinePipeline::work(std::stop_token stop)
         lock.unlock();
         process(next);
         lock.lock();
-        m_done += next.count;
+        claimDone(next);
+        m_linesDone.notify_all();
+    }
+}
+
+void LinePipeline::handOn(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    const auto linesToHandOn = [this] { return m_handingOn && !m_sinkRefused && m_handedOn < m_ready; };
+    while (m_linesReady.wait(lock, stop, linesToHandOn)) {
+        const int count = m_ready - m_handedOn;
+        m_sinkBusy = true;
+        lock.unlock();
+        // The sink stays while it is busy: abandonPage and finishPage wait.
+        const bool taken = m_sink(count);
+        lock.lock();
+        m_sinkBusy = false;
+        m_handedOn += count;
+        m_sinkRefused = m_sinkRefused || !taken;
         m_linesDone.notify_all();
     }
 }

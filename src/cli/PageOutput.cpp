@@ -1,6 +1,7 @@
 #include "cli/PageOutput.h"
 
 #include "cli/OutputFile.h"
+#include "cli/PngEncoder.h"
 #include "platform/FileDescriptor.h"
 #include "platform/MessageService.h"
 
@@ -42,6 +43,11 @@ QImage imageOfPage(const PageImage& page)
     return image;
 }
 
+const std::uint8_t* lineOf(const PageImage& page, int line)
+{
+    return page.pixels + static_cast<std::size_t>(line) * static_cast<std::size_t>(page.bytesPerLine);
+}
+
 bool writeImage(QIODevice& device, const QByteArray& format, const PageImage& page, QString& reason)
 {
     QImageWriter writer(&device, format);
@@ -51,23 +57,31 @@ bool writeImage(QIODevice& device, const QByteArray& format, const PageImage& pa
     return false;
 }
 
-QByteArray qtFormatName(OutputFormat format)
-{
-    switch (format) {
-    case OutputFormat::Png: return "png";
-    case OutputFormat::Jpeg: return "jpeg";
-    case OutputFormat::Tiff: return "tiff";
-    case OutputFormat::Pdf: return "pdf";
-    case OutputFormat::Pnm: return "ppm";
+// An output whose writer takes only a whole page: it writes the page when
+// the page ends.
+class WholePages : public PageOutput {
+public:
+    bool startPage(const PageImage& page) final
+    {
+        m_page = page;
+        return true;
     }
-    return {};
-}
+    bool addLines(int) final { return true; }
+    bool endPage() final { return writePage(m_page); }
+
+protected:
+    virtual bool writePage(const PageImage& page) = 0;
+
+private:
+    PageImage m_page;
+};
 
 // PNG or JPEG: a file a page, each put in place as soon as it is written.
+// PNG lines are encoded as they come; Qt's JPEG writer takes the whole page.
 class SeparateFiles final : public PageOutput {
 public:
     SeparateFiles(OutputFormat format, QString path, bool numbered)
-        : m_format(qtFormatName(format))
+        : m_format(format)
         , m_path(std::move(path))
         , m_numbered(numbered)
     {
@@ -75,14 +89,40 @@ public:
 
     bool prepare() override { return openNextFile(); }
 
-    bool addPage(const PageImage& page) override
+    bool startPage(const PageImage& page) override
     {
         if (!m_file && !openNextFile())
             return false;
-        QString reason;
-        if (!writeImage(*m_file, m_format, page, reason))
-            return fail(m_file->errorText().isEmpty() ? platform::fileWriteErrorText(m_file->targetPath(), reason)
-                                                      : m_file->errorText());
+        m_page = page;
+        m_linesAdded = 0;
+        if (m_format != OutputFormat::Png)
+            return true;
+        m_png.emplace(*m_file);
+        return m_png->start(page.width, page.height, page.resolution) || pngFailed();
+    }
+
+    bool addLines(int count) override
+    {
+        if (!m_png)
+            return true;
+        for (const int end = m_linesAdded + count; m_linesAdded < end; ++m_linesAdded) {
+            if (!m_png->addLine(lineOf(m_page, m_linesAdded)))
+                return pngFailed();
+        }
+        return true;
+    }
+
+    bool endPage() override
+    {
+        if (m_png) {
+            if (!m_png->finish())
+                return pngFailed();
+            m_png.reset();
+        } else {
+            QString reason;
+            if (!writeImage(*m_file, "jpeg", m_page, reason))
+                return writingFailed(reason);
+        }
         if (!m_file->commit())
             return fail(m_file->errorText());
         finished(m_file->targetPath());
@@ -90,8 +130,8 @@ public:
         return true;
     }
 
-    // Every page is in place once added; a file opened for a page that never
-    // came goes away unused.
+    // Every page is in place once it ends; a file opened for a page that
+    // never came, or never ended, goes away unused.
     bool finish() override { return true; }
 
 private:
@@ -106,15 +146,28 @@ private:
         return fail(text);
     }
 
-    QByteArray m_format;
+    bool pngFailed() { return writingFailed(m_png->errorText()); }
+
+    bool writingFailed(const QString& reason)
+    {
+        if (!m_file->errorText().isEmpty())
+            return fail(m_file->errorText());
+        return fail(platform::fileWriteErrorText(m_file->targetPath(), reason));
+    }
+
+    OutputFormat m_format;
     QString m_path;
     bool m_numbered;
     int m_fileNumber = 0;
     std::optional<OutputFile> m_file;
+    // Writes into m_file: declared after it, so it goes first.
+    std::optional<PngEncoder> m_png;
+    PageImage m_page;
+    int m_linesAdded = 0;
 };
 
 // PDF: a page of the scan's physical size a scanned page.
-class PdfDocument final : public PageOutput {
+class PdfDocument final : public WholePages {
 public:
     explicit PdfDocument(const QString& path)
         : m_file(path)
@@ -130,7 +183,18 @@ public:
         return true;
     }
 
-    bool addPage(const PageImage& page) override
+    bool finish() override
+    {
+        if (m_painter.isActive() && !m_painter.end())
+            return failed();
+        if (!m_file.commit())
+            return failed();
+        finished(m_file.targetPath());
+        return true;
+    }
+
+private:
+    bool writePage(const PageImage& page) override
     {
         // The page's own size: its pixels at the scan's resolution.
         const QSizeF inches(double(page.width) / page.resolution, double(page.height) / page.resolution);
@@ -148,17 +212,6 @@ public:
         return m_file.errorText().isEmpty() || failed();
     }
 
-    bool finish() override
-    {
-        if (m_painter.isActive() && !m_painter.end())
-            return failed();
-        if (!m_file.commit())
-            return failed();
-        finished(m_file.targetPath());
-        return true;
-    }
-
-private:
     bool failed()
     {
         if (!m_file.errorText().isEmpty())
@@ -172,7 +225,7 @@ private:
 };
 
 // PNM: one image after the other, in one file or on standard output.
-class PnmStream final : public PageOutput {
+class PnmStream final : public WholePages {
 public:
     explicit PnmStream(const QString& path)
     {
@@ -192,16 +245,6 @@ public:
         return fail(sentence(m_standardOutput->errorString()));
     }
 
-    bool addPage(const PageImage& page) override
-    {
-        QString reason;
-        if (writeImage(device(), "ppm", page, reason))
-            return true;
-        if (m_file && !m_file->errorText().isEmpty())
-            return fail(m_file->errorText());
-        return fail(sentence(reason));
-    }
-
     bool finish() override
     {
         if (m_file) {
@@ -214,6 +257,16 @@ public:
     }
 
 private:
+    bool writePage(const PageImage& page) override
+    {
+        QString reason;
+        if (writeImage(device(), "ppm", page, reason))
+            return true;
+        if (m_file && !m_file->errorText().isEmpty())
+            return fail(m_file->errorText());
+        return fail(sentence(reason));
+    }
+
     QIODevice& device()
     {
         if (m_file)
@@ -294,7 +347,7 @@ public:
         return true;
     }
 
-    bool addPage(const PageImage& page) override
+    bool startPage(const PageImage& page) override
     {
         TIFF* tiff = m_tiff.get();
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
@@ -313,18 +366,28 @@ public:
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(page.resolution));
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(page.resolution));
         TIFFSetField(tiff, TIFFTAG_SOFTWARE, "tintovar-scan");
+        m_page = page;
+        m_linesAdded = 0;
+        m_line.resize(page.width * 3);
+        return true;
+    }
 
+    bool addLines(int count) override
+    {
         // libtiff takes a line to write through a non-const pointer; with the
         // horizontal predictor it changes the bytes it is given, so each line
         // goes through a copy and the page stays as scanned.
-        QByteArray line(page.width * 3, Qt::Uninitialized);
-        for (int row = 0; row < page.height; ++row) {
-            std::memcpy(line.data(), page.pixels + std::size_t(row) * std::size_t(page.bytesPerLine),
-                        std::size_t(line.size()));
-            if (TIFFWriteScanline(tiff, line.data(), uint32_t(row), 0) < 0)
+        for (const int end = m_linesAdded + count; m_linesAdded < end; ++m_linesAdded) {
+            std::memcpy(m_line.data(), lineOf(m_page, m_linesAdded), std::size_t(m_line.size()));
+            if (TIFFWriteScanline(m_tiff.get(), m_line.data(), uint32_t(m_linesAdded), 0) < 0)
                 return fail(writingFailed(m_libraryError));
         }
-        if (!TIFFWriteDirectory(tiff))
+        return true;
+    }
+
+    bool endPage() override
+    {
+        if (!TIFFWriteDirectory(m_tiff.get()))
             return fail(writingFailed(m_libraryError));
         ++m_pages;
         return true;
@@ -385,6 +448,9 @@ private:
     std::unique_ptr<TIFF, TiffCloser> m_tiff;
     QString m_libraryError;
     int m_pages = 0;
+    PageImage m_page;
+    int m_linesAdded = 0;
+    QByteArray m_line;
 };
 
 const QRegularExpression& numberPlaceholder()
@@ -394,6 +460,11 @@ const QRegularExpression& numberPlaceholder()
 }
 
 } // namespace
+
+bool PageOutput::addPage(const PageImage& page)
+{
+    return startPage(page) && addLines(page.height) && endPage();
+}
 
 bool PageOutput::fail(const QString& text)
 {

@@ -30,7 +30,18 @@ public:
     // Creates the file the first page goes into, so a target that cannot be
     // written is known before the scanner moves.
     virtual bool prepare() = 0;
-    virtual bool addPage(const PageImage& page) = 0;
+
+    // A page begins. Its lines fill `page.pixels` from the top: an output
+    // may read a line once addLines has passed it, and every line once
+    // endPage is called.
+    virtual bool startPage(const PageImage& page) = 0;
+    // The page's next `count` lines are final. It may be called on another
+    // thread than the page's start and end, never at the same time.
+    virtual bool addLines(int count) = 0;
+    virtual bool endPage() = 0;
+    // A whole page at once: its start, every line, its end.
+    bool addPage(const PageImage& page);
+
     // Puts what is still open in place: a document with every page added.
     virtual bool finish() = 0;
 

@@ -294,7 +294,8 @@ private:
     std::optional<Failure> chooseSource(bool& useFeeder);
     std::optional<Failure> preparePage(bool useFeeder, scanner::ScanParameterRecord& record);
     std::optional<Failure> scanPages(const scanner::ScanParameterRecord& record, PageOutput& output);
-    std::optional<Failure> addPage(const scanner::ScanParameterRecord& record, PageOutput& output);
+    void startPage(const scanner::ScanParameterRecord& record, PageOutput& output);
+    std::optional<Failure> endPage(const scanner::ScanParameterRecord& record, PageOutput& output);
     Failure driverFailure(const QString& what) const;
     Failure stopped() const;
     Failure feederEmpty() const;
@@ -309,6 +310,8 @@ private:
     LinePipeline m_pipeline;
     ProgressLine m_progress;
     int m_pagesScanned = 0;
+    // Whether the output took the page's start; unset until the first line.
+    std::optional<bool> m_pageStarted;
     // Started by run(); ends first, while the session it stops still exists.
     std::optional<StopSignals> m_stopSignals;
 };
@@ -415,15 +418,31 @@ std::optional<Failure> ScanJob::preparePage(bool useFeeder, scanner::ScanParamet
     return std::nullopt;
 }
 
-std::optional<Failure> ScanJob::addPage(const scanner::ScanParameterRecord& record, PageOutput& output)
+// Starts the page in the output once the driver has settled its shape, and
+// has the pipeline hand the output each line once it is processed.
+void ScanJob::startPage(const scanner::ScanParameterRecord& record, PageOutput& output)
 {
-    // The driver may have rewritten the record; the lines were read as it
-    // then said, and only colour lines make a page here.
-    if (record.bitsPerPixel() != 24)
-        return driverFailure(QStringLiteral("the driver changed the scan to %1 bits a pixel").arg(record.bitsPerPixel()));
+    // Only colour lines make a page here; any other is reported once read.
+    if (record.bitsPerPixel() != 24) {
+        m_pageStarted = false;
+        return;
+    }
     const PageImage page{m_session.page().data(), record.pixelsPerLine(), record.lines(),
                          static_cast<int>(scanner::scanLineBytes(record)), record.xResolution()};
-    if (!output.addPage(page))
+    m_pageStarted = output.startPage(page);
+    if (*m_pageStarted)
+        m_pipeline.handLinesTo([&output](int count) { return output.addLines(count); });
+}
+
+std::optional<Failure> ScanJob::endPage(const scanner::ScanParameterRecord& record, PageOutput& output)
+{
+    const bool linesHandedOn = m_pipeline.finishPage();
+    if (record.bitsPerPixel() != 24)
+        return driverFailure(QStringLiteral("the driver changed the scan to %1 bits a pixel").arg(record.bitsPerPixel()));
+    // A page of no lines had no first line to start it.
+    if (!m_pageStarted)
+        startPage(record, output);
+    if (!*m_pageStarted || !linesHandedOn || !output.endPage())
         return Failure{ExitOutputNotWritable, output.errorText()};
     ++m_pagesScanned;
     return std::nullopt;
@@ -437,9 +456,14 @@ std::optional<Failure> ScanJob::scanPages(const scanner::ScanParameterRecord& re
         // rewrite the copy it is handed.
         scanner::ScanParameterRecord pageRecord = record;
         // Each line is converted and mapped on the pipeline's thread as soon
-        // as it is in, while the driver reads the next.
+        // as it is in, while the driver reads the next, and the output takes
+        // it from there.
         m_pipeline.startPage(m_session.page().data());
-        m_session.setLineRead([this, page, wanted](int linesRead, int totalLines, std::span<std::uint8_t> line) {
+        m_pageStarted.reset();
+        m_session.setLineRead([this, &pageRecord, &output, page, wanted](int linesRead, int totalLines, std::span<std::uint8_t> line) {
+            // By the first line SetScanParameter has had its say on the record.
+            if (linesRead == 1)
+                startPage(pageRecord, output);
             m_pipeline.linesArrived(linesRead, line.size());
             m_progress.update(page, wanted, linesRead, totalLines);
         });
@@ -450,8 +474,7 @@ std::optional<Failure> ScanJob::scanPages(const scanner::ScanParameterRecord& re
             return stopped();
         switch (result) {
         case scanner::ScanPageRead:
-            m_pipeline.finishPage();
-            if (std::optional<Failure> failure = addPage(pageRecord, output))
+            if (std::optional<Failure> failure = endPage(pageRecord, output))
                 return failure;
             continue;
         case scanner::ScanFeederEmpty:

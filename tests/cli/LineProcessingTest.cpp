@@ -244,5 +244,159 @@ TEST(LinePipeline, NothingToDoLeavesThePageAsRead)
     EXPECT_EQ(page.bytes, scanned);
 }
 
+// Takes the lines a pipeline hands on and checks, as each run comes, that
+// its lines are final: each line's first byte is its number plus `added`.
+class CheckingSink {
+public:
+    CheckingSink(const NumberedPage& page, int added)
+        : m_page(page)
+        , m_added(added)
+    {
+    }
+
+    LineSink sink()
+    {
+        return [this](int count) {
+            const std::lock_guard lock(m_mutex);
+            m_threads.push_back(std::this_thread::get_id());
+            for (int line = m_handedOn; line < m_handedOn + count; ++line) {
+                if (m_page.firstByteOf(line) != static_cast<std::uint8_t>(line + m_added))
+                    m_unfinishedLines.push_back(line);
+            }
+            m_handedOn += count;
+            return true;
+        };
+    }
+
+    int handedOn() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_handedOn;
+    }
+    std::vector<int> unfinishedLines() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_unfinishedLines;
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    const NumberedPage& m_page;
+    int m_added;
+    mutable std::mutex m_mutex;
+    int m_handedOn = 0;
+    std::vector<int> m_unfinishedLines;
+    std::vector<std::thread::id> m_threads;
+};
+
+// Adds 100 to every byte; the top line is held back a while, so that with
+// two threads the lines below its claim are done first.
+void addHundredTopLinesLast(std::uint8_t* row, int pixels)
+{
+    if (row[0] == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int byte = 0; byte < pixels * 3; ++byte)
+        row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+}
+
+struct HandOnCase {
+    const char* name;
+    LineProcessor processor;
+    int added;
+};
+
+TEST(LinePipeline, HandsOnEveryLineInOrderOnlyOnceItIsFinal)
+{
+    const HandOnCase cases[] = {
+        {"nothing to do", LineProcessor(), 0},
+        {"one thread", LineProcessor(addHundredTopLinesLast, std::nullopt, imaging::ConversionThreads::One), 100},
+        {"two threads", LineProcessor(addHundredTopLinesLast, std::nullopt, imaging::ConversionThreads::Several), 100},
+    };
+    for (const HandOnCase& handOnCase : cases) {
+        SCOPED_TRACE(handOnCase.name);
+        NumberedPage page(64, 3);
+        CheckingSink checking(page, handOnCase.added);
+        LinePipeline pipeline(handOnCase.processor);
+
+        pipeline.startPage(page.bytes.data());
+        pipeline.handLinesTo(checking.sink());
+        pipeline.linesArrived(20, page.lineBytes);
+        pipeline.linesArrived(64, page.lineBytes);
+        EXPECT_TRUE(pipeline.finishPage());
+
+        EXPECT_EQ(checking.handedOn(), 64);
+        EXPECT_EQ(checking.unfinishedLines(), std::vector<int>{});
+        for (const std::thread::id thread : checking.threads()) {
+            EXPECT_NE(thread, std::this_thread::get_id());
+            EXPECT_EQ(thread, checking.threads().front());
+        }
+    }
+}
+
+TEST(LinePipeline, ASinkThatRefusesGetsNoMoreOfThePageAndTheNextPageStartsAfresh)
+{
+    const LineProcessor processor;
+    LinePipeline pipeline(processor);
+    NumberedPage page(30, 2);
+    std::atomic<int> calls{0};
+
+    pipeline.startPage(page.bytes.data());
+    pipeline.handLinesTo([&calls](int) { return ++calls > 1; });
+    pipeline.linesArrived(10, page.lineBytes);
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    pipeline.linesArrived(30, page.lineBytes);
+    EXPECT_FALSE(pipeline.finishPage());
+    EXPECT_EQ(calls.load(), 1);
+
+    int linesTaken = 0;
+    pipeline.startPage(page.bytes.data());
+    pipeline.handLinesTo([&linesTaken](int count) {
+        linesTaken += count;
+        return true;
+    });
+    pipeline.linesArrived(30, page.lineBytes);
+    EXPECT_TRUE(pipeline.finishPage());
+    EXPECT_EQ(linesTaken, 30);
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(LinePipeline, AnAbandonedPageHandsOnNothingMore)
+{
+    const LineProcessor processor;
+    LinePipeline pipeline(processor);
+    NumberedPage page(30, 2);
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> linesTaken{0};
+
+    pipeline.startPage(page.bytes.data());
+    // Busy with the first run until released, while more lines come in.
+    pipeline.handLinesTo([&](int count) {
+        if (calls++ == 0)
+            waitFor([&] { return release.load(); });
+        linesTaken += count;
+        return true;
+    });
+    pipeline.linesArrived(5, page.lineBytes);
+    ASSERT_TRUE(waitFor([&] { return calls.load() == 1; }));
+    pipeline.linesArrived(30, page.lineBytes);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    pipeline.abandonPage();
+    // The run in hand was finished before abandonPage returned.
+    EXPECT_TRUE(release.load());
+    releaser.join();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(linesTaken.load(), 5);
+}
+
 } // namespace
 } // namespace tintovar::cli

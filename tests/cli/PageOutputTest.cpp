@@ -135,6 +135,34 @@ TEST_F(PageOutputTest, PnmHoldsThePagesOneAfterTheOther)
               m_second.image());
 }
 
+TEST_F(PageOutputTest, ALineIsReadNoSoonerThanItIsAdded)
+{
+    // The page fills in as a scan fills it: each run of lines is put into
+    // the page just before it is added, in runs of one, six and the rest.
+    for (const OutputFormat format : {OutputFormat::Png, OutputFormat::Tiff, OutputFormat::Pnm}) {
+        SCOPED_TRACE(formatName(format).toStdString());
+        const QString target = path("filled." + formatName(format));
+        std::vector<std::uint8_t> filling(m_second.bytes.size(), 0);
+        const PageImage page{filling.data(), m_second.width, m_second.height, m_second.bytesPerLine, 150};
+        const std::unique_ptr<PageOutput> output = makePageOutput(format, target, false);
+        ASSERT_TRUE(output->prepare());
+        ASSERT_TRUE(output->startPage(page));
+        int linesIn = 0;
+        for (const int run : {1, 6, m_second.height - 7}) {
+            const std::size_t first = std::size_t(linesIn) * std::size_t(m_second.bytesPerLine);
+            const std::size_t bytes = std::size_t(run) * std::size_t(m_second.bytesPerLine);
+            std::copy_n(m_second.bytes.begin() + std::ptrdiff_t(first), bytes, filling.begin() + std::ptrdiff_t(first));
+            ASSERT_TRUE(output->addLines(run)) << output->errorText().toStdString();
+            linesIn += run;
+        }
+        ASSERT_TRUE(output->endPage()) << output->errorText().toStdString();
+        ASSERT_TRUE(output->finish()) << output->errorText().toStdString();
+
+        QImageReader reader(target);
+        EXPECT_EQ(readBack(reader), m_second.image());
+    }
+}
+
 TEST_F(PageOutputTest, JpegIsAReadablePictureOfThePage)
 {
     writeAll(OutputFormat::Jpeg, path("page.jpg"), false, {m_first.page()});
@@ -168,12 +196,15 @@ TEST_F(PageOutputTest, AnOutputNotFinishedLeavesTheTargetAsItWas)
         writeFile(target, "the old contents");
         {
             // One file, so that PNG's prepare opens the new contents of the
-            // target itself; a PNG page is put in place as soon as it is added.
+            // target itself; a PNG page is put in place as soon as it ends.
             const std::unique_ptr<PageOutput> output = makePageOutput(format, target, false);
             ASSERT_TRUE(output->prepare());
             if (format != OutputFormat::Png) {
                 ASSERT_TRUE(output->addPage(m_first.page()));
             }
+            // Then a page begun and half written, as a stopped scan leaves it.
+            ASSERT_TRUE(output->startPage(m_second.page()));
+            ASSERT_TRUE(output->addLines(m_second.height / 2));
         }
         EXPECT_EQ(readFile(target), "the old contents") << formatName(format).toStdString();
     }
