@@ -72,6 +72,7 @@ void LinePipeline::handLinesTo(LineSink sink)
 
 void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
 {
+    bool claimWaiting = false;
     {
         const std::lock_guard lock(m_mutex);
         m_lineBytes = lineBytes;
@@ -79,13 +80,20 @@ void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
         // Nothing to do to a line: it is final as it comes.
         if (!m_worker.joinable())
             m_claimed = m_done = m_ready = linesRead;
+        claimWaiting = m_arrived - m_claimed >= kLinesAClaim;
     }
-    m_linesWaiting.notify_one();
-    m_linesReady.notify_one();
+    // A thread is woken only when it has work, and the worker only for a
+    // whole claim: a wake-up costs more than a line's processing. The last
+    // lines of a page are left to finishPage.
+    if (!m_worker.joinable())
+        m_linesReady.notify_one();
+    else if (claimWaiting)
+        m_linesWaiting.notify_one();
 }
 
 bool LinePipeline::finishPage()
 {
+    m_linesWaiting.notify_one();
     std::unique_lock lock(m_mutex);
     if (m_worker.joinable() && m_processor.allowsSeveralThreads()) {
         for (Claim next = claim(); next.count > 0; next = claim()) {

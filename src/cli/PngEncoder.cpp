@@ -1,18 +1,13 @@
 #include "cli/PngEncoder.h"
 
+#include "cli/PageOutput.h"
+
 #include <QIODevice>
 
 #include <png.h>
 
-#include <cmath>
 
 namespace tintovar::cli {
-
-namespace {
-
-constexpr double kMetresPerInch = 0.0254;
-
-} // namespace
 
 PngEncoder::PngEncoder(QIODevice& device)
 {
@@ -36,21 +31,21 @@ PngEncoder::~PngEncoder()
 
 bool PngEncoder::start(int width, int height, int resolution)
 {
-    if (!m_info)
+    if (!isUsable())
         return false;
     if (setjmp(m_failure))
         return false;
     png_set_IHDR(m_png, m_info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const auto dotsPerMetre = static_cast<png_uint_32>(std::lround(resolution / kMetresPerInch));
-    png_set_pHYs(m_png, m_info, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+    const auto density = static_cast<png_uint_32>(dotsPerMetre(resolution));
+    png_set_pHYs(m_png, m_info, density, density, PNG_RESOLUTION_METER);
     png_write_info(m_png, m_info);
     return true;
 }
 
 bool PngEncoder::addLine(const std::uint8_t* line)
 {
-    if (!m_info)
+    if (!isUsable())
         return false;
     if (setjmp(m_failure))
         return false;
@@ -61,7 +56,7 @@ bool PngEncoder::addLine(const std::uint8_t* line)
 
 bool PngEncoder::finish()
 {
-    if (!m_info)
+    if (!isUsable())
         return false;
     if (setjmp(m_failure))
         return false;

@@ -33,6 +33,9 @@ public:
     const QString& errorText() const { return m_errorText; }
 
 private:
+    // After a failure libpng's state is past use: every later call fails.
+    bool isUsable() const { return m_info && m_errorText.isEmpty(); }
+
     static void keepError(png_struct_def* png, const char* message);
     static void ignoreWarning(png_struct_def* png, const char* message);
     static void writeBytes(png_struct_def* png, unsigned char* bytes, std::size_t length);

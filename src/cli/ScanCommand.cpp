@@ -430,7 +430,7 @@ void ScanJob::startPage(const scanner::ScanParameterRecord& record, PageOutput& 
     const PageImage page{m_session.page().data(), record.pixelsPerLine(), record.lines(),
                          static_cast<int>(scanner::scanLineBytes(record)), record.xResolution()};
     m_pageStarted = output.startPage(page);
-    if (*m_pageStarted)
+    if (*m_pageStarted && output.writesLinesAsTheyCome())
         m_pipeline.handLinesTo([&output](int count) { return output.addLines(count); });
 }
 

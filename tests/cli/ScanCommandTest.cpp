@@ -482,6 +482,37 @@ TEST_F(ScanCommand, AnOutputThatCannotBeWrittenIsReportedBeforeTheScannerStarts)
     EXPECT_EQ(callsOf(log).count("StartScanJob"), 0);
 }
 
+// A copy of the program with no page writers module beside it or in its
+// installed place still writes PNG, which it encodes itself; the formats the
+// module writes fail before the scanner starts, naming the module's path.
+TEST_F(ScanCommand, WithoutItsPageWritersModuleOnlyPngIsWritten)
+{
+    const TemporaryFolder copy;
+    const QString program = copy.filePath("bin/tintovar-scan");
+    ASSERT_TRUE(QDir().mkpath(copy.filePath("bin")));
+    ASSERT_TRUE(QFile::copy(binaryDir() + "/tintovar-scan", program));
+    const QString log = logDriverCalls(flatbedFolder());
+
+    const CommandResult png = runProgram(program, {{"--root", root.path(), "--resolution", "50", "-o", output("page.png")}});
+    EXPECT_EQ(png.exitCode, 0) << png;
+    EXPECT_EQ(pagesOfFile(output("page.png")).size(), 1);
+
+    for (const QString name : {"page.pdf", "page.tif", "page.jpg", "page.pnm"}) {
+        const CommandResult result = runProgram(program, {{"--root", root.path(), "-o", output(name)}});
+        EXPECT_EQ(result.exitCode, 7) << result;
+        EXPECT_TRUE(result.errors.startsWith(QStringLiteral("tintovar-scan: The file “%1” could not be written: the "
+                                                            "page writers could not be loaded (")
+                                                 .arg(output(name))))
+            << result;
+        // Where an installation keeps it, below the copy's own folder.
+        EXPECT_TRUE(result.errors.contains(QRegularExpression(QRegularExpression::escape(copy.path())
+                                                              + "[^ ]+/tintovar-page-writers\\.so:")))
+            << result;
+    }
+    EXPECT_EQ(callsOf(log).count("StartScanJob"), 1);
+    EXPECT_EQ(filesIn(outputs.path()), QStringList{"page.png"});
+}
+
 TEST_F(ScanCommand, AFullDiskKeepsTheOldFileAndLeavesNothingBeside)
 {
     for (const QString name : {"page.png", "page.tif", "page.pdf"}) {

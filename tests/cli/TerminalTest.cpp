@@ -73,7 +73,8 @@ TEST(Installation, TheInstalledProgramsLayOutAWorkingInstallationAndScanIt)
                              "share/applications/tintovar.desktop", "share/icons/hicolor/256x256/apps/tintovar.png",
                              "share/tintovar/sane-config/dll.conf", "share/tintovar/sane-config/test.conf"})
         EXPECT_TRUE(QFileInfo::exists(prefix.filePath(file))) << file;
-    for (const char* library : {"tintovar-sample-driver.so", "libtintovar-hueset.so", "tintovar-sane-driver.so"})
+    for (const char* library :
+         {"tintovar-sample-driver.so", "libtintovar-hueset.so", "tintovar-sane-driver.so", "tintovar-page-writers.so"})
         EXPECT_FALSE(findFile(prefix.path(), library).isEmpty()) << library;
 
     const TemporaryFolder root;
@@ -93,6 +94,12 @@ TEST(Installation, TheInstalledProgramsLayOutAWorkingInstallationAndScanIt)
         runProgram(bin + "tintovar-scan", {{"--root", root.path(), "--resolution", "100", "-o", page}});
     EXPECT_EQ(scanned.exitCode, 0) << scanned;
     EXPECT_EQ(pagesOfFile(page).value(0).size(), QSize(824, 1169));
+    // A format the installed page writers module writes.
+    const QString document = prefix.filePath("page.pdf");
+    const CommandResult written =
+        runProgram(bin + "tintovar-scan", {{"--root", root.path(), "--resolution", "100", "-o", document}});
+    EXPECT_EQ(written.exitCode, 0) << written;
+    EXPECT_TRUE(readFile(document).startsWith("%PDF-"));
 
     const CommandResult sampleHelp = runProgram(bin + "tintovar-sample", {{"--help"}});
     EXPECT_EQ(sampleHelp.exitCode, 0) << sampleHelp;
