@@ -73,6 +73,7 @@ void LinePipeline::handLinesTo(LineSink sink)
 void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
 {
     bool claimWaiting = false;
+    bool runReady = false;
     {
         const std::lock_guard lock(m_mutex);
         m_lineBytes = lineBytes;
@@ -81,19 +82,21 @@ void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
         if (!m_worker.joinable())
             m_claimed = m_done = m_ready = linesRead;
         claimWaiting = m_arrived - m_claimed >= kLinesAClaim;
+        runReady = m_ready - m_handedOn >= kLinesAClaim;
     }
-    // A thread is woken only when it has work, and the worker only for a
-    // whole claim: a wake-up costs more than a line's processing. The last
-    // lines of a page are left to finishPage.
-    if (!m_worker.joinable())
-        m_linesReady.notify_one();
-    else if (claimWaiting)
+    // A thread is woken only for a claim's worth of lines: a wake-up costs
+    // more than a line's processing. The last lines of a page are left to
+    // finishPage.
+    if (m_worker.joinable() && claimWaiting)
         m_linesWaiting.notify_one();
+    if (!m_worker.joinable() && runReady)
+        m_linesReady.notify_one();
 }
 
 bool LinePipeline::finishPage()
 {
     m_linesWaiting.notify_one();
+    m_linesReady.notify_one();
     std::unique_lock lock(m_mutex);
     if (m_worker.joinable() && m_processor.allowsSeveralThreads()) {
         for (Claim next = claim(); next.count > 0; next = claim()) {

@@ -337,6 +337,32 @@ TEST(LinePipeline, HandsOnEveryLineInOrderOnlyOnceItIsFinal)
     }
 }
 
+TEST(LinePipeline, TheLastFewLinesOfAPageAreFinishedWithIt)
+{
+    // Fewer lines than a claim come after the threads have gone idle: no
+    // thread is woken for them until the page is finished.
+    const HandOnCase cases[] = {
+        {"nothing to do", LineProcessor(), 0},
+        {"one thread", LineProcessor(addHundredTopLinesLast, std::nullopt, imaging::ConversionThreads::One), 100},
+    };
+    for (const HandOnCase& handOnCase : cases) {
+        SCOPED_TRACE(handOnCase.name);
+        NumberedPage page(21, 3);
+        CheckingSink checking(page, handOnCase.added);
+        LinePipeline pipeline(handOnCase.processor);
+
+        pipeline.startPage(page.bytes.data());
+        pipeline.handLinesTo(checking.sink());
+        pipeline.linesArrived(16, page.lineBytes);
+        ASSERT_TRUE(waitFor([&] { return checking.handedOn() == 16; }));
+        pipeline.linesArrived(21, page.lineBytes);
+        EXPECT_TRUE(pipeline.finishPage());
+
+        EXPECT_EQ(checking.handedOn(), 21);
+        EXPECT_EQ(checking.unfinishedLines(), std::vector<int>{});
+    }
+}
+
 TEST(LinePipeline, ASinkThatRefusesGetsNoMoreOfThePageAndTheNextPageStartsAfresh)
 {
     const LineProcessor processor;
@@ -381,7 +407,7 @@ TEST(LinePipeline, AnAbandonedPageHandsOnNothingMore)
         linesTaken += count;
         return true;
     });
-    pipeline.linesArrived(5, page.lineBytes);
+    pipeline.linesArrived(10, page.lineBytes);
     ASSERT_TRUE(waitFor([&] { return calls.load() == 1; }));
     pipeline.linesArrived(30, page.lineBytes);
     std::thread releaser([&] {
@@ -395,7 +421,7 @@ TEST(LinePipeline, AnAbandonedPageHandsOnNothingMore)
 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(calls.load(), 1);
-    EXPECT_EQ(linesTaken.load(), 5);
+    EXPECT_EQ(linesTaken.load(), 10);
 }
 
 } // namespace
