@@ -118,10 +118,11 @@ QString pageWritersPath()
 std::unique_ptr<PageOutput> loadPageWriter(OutputFormat format, const QString& path, bool numbered)
 {
     const auto unavailable = [&path](const QString& reason) {
-        const QString text = path == kStandardOutput
-                                 ? platform::sentenceWithReason(QStringLiteral("The standard output could not be written"), reason)
-                                 : platform::fileWriteErrorText(path, reason);
-        return std::make_unique<UnavailableOutput>(text);
+        if (path == kStandardOutput) {
+            return std::make_unique<UnavailableOutput>(
+                platform::sentenceWithReason(QStringLiteral("The standard output could not be written"), reason));
+        }
+        return std::make_unique<UnavailableOutput>(platform::fileWriteErrorText(path, reason));
     };
     platform::SharedLibrary module;
     if (!module.load(pageWritersPath()))
