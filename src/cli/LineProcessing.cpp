@@ -52,7 +52,7 @@ void LinePipeline::startPage(std::uint8_t* page)
     m_linesDone.wait(lock, [this] { return noneInWork(); });
     m_page = page;
     m_lineBytes = 0;
-    m_arrived = m_claimed = m_done = m_ready = m_handedOn = 0;
+    m_arrived = m_claimed = m_ready = m_handedOn = 0;
     m_doneAhead.clear();
     m_sink = {};
     m_handingOn = m_sinkRefused = false;
@@ -80,7 +80,7 @@ void LinePipeline::linesArrived(int linesRead, std::size_t lineBytes)
         m_arrived = linesRead;
         // Nothing to do to a line: it is final as it comes.
         if (!m_worker.joinable())
-            m_claimed = m_done = m_ready = linesRead;
+            m_claimed = m_ready = linesRead;
         claimWaiting = m_arrived - m_claimed >= kLinesAClaim;
         runReady = m_ready - m_handedOn >= kLinesAClaim;
     }
@@ -108,7 +108,7 @@ bool LinePipeline::finishPage()
     }
     m_linesDone.wait(lock, [this] {
         const bool handedOn = !m_handingOn || m_sinkRefused || m_handedOn == m_arrived;
-        return m_done == m_arrived && handedOn && !m_sinkBusy;
+        return m_ready == m_arrived && handedOn && !m_sinkBusy;
     });
     m_handingOn = false;
     m_sink = {};
@@ -140,7 +140,6 @@ void LinePipeline::process(const Claim& claim) const
 
 void LinePipeline::claimDone(const Claim& claim)
 {
-    m_done += claim.count;
     if (claim.first != m_ready) {
         m_doneAhead.emplace_back(claim.first, claim.count);
         return;

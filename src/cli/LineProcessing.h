@@ -97,7 +97,9 @@ private:
     void process(const Claim& claim) const;
     // Counts a claim's lines as done. Called with the lock held.
     void claimDone(const Claim& claim);
-    bool noneInWork() const { return m_done == m_claimed && !m_sinkBusy; }
+    // Claims are taken top down, so every claimed line is done exactly when
+    // the finished run from the top reaches the last one claimed.
+    bool noneInWork() const { return m_ready == m_claimed && !m_sinkBusy; }
 
     const LineProcessor& m_processor;
     std::mutex m_mutex;
@@ -108,7 +110,6 @@ private:
     std::size_t m_lineBytes = 0;
     int m_arrived = 0;
     int m_claimed = 0;
-    int m_done = 0;
     // Lines from the top that are processed with every line above them.
     int m_ready = 0;
     // Claims done below one still in work: (first line, count).

@@ -64,6 +64,13 @@ bool OutputFile::writePending()
     return true;
 }
 
+QString OutputFile::failureText(const QString& reason) const
+{
+    if (!m_errorText.isEmpty())
+        return m_errorText;
+    return platform::fileWriteErrorText(m_file.targetPath(), reason);
+}
+
 bool OutputFile::fail(const QString& reason)
 {
     if (m_errorText.isEmpty()) {

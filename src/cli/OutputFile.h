@@ -32,6 +32,10 @@ public:
     const QString& targetPath() const { return m_file.targetPath(); }
     // What went wrong, naming the file; empty while nothing has.
     const QString& errorText() const { return m_errorText; }
+    // What to report when a writer into the file failed for `reason`: the
+    // file's own failure when it had one, since the writer only saw its
+    // effect.
+    QString failureText(const QString& reason) const;
 
 protected:
     qint64 readData(char* data, qint64 maximumSize) override;

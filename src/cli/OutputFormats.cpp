@@ -2,7 +2,6 @@
 #include "cli/PageOutput.h"
 #include "cli/PageWriters.h"
 #include "cli/PngEncoder.h"
-#include "platform/MessageService.h"
 #include "platform/SharedLibrary.h"
 
 #include <QDir>
@@ -118,11 +117,7 @@ QString pageWritersPath()
 std::unique_ptr<PageOutput> loadPageWriter(OutputFormat format, const QString& path, bool numbered)
 {
     const auto unavailable = [&path](const QString& reason) {
-        if (path == kStandardOutput) {
-            return std::make_unique<UnavailableOutput>(
-                platform::sentenceWithReason(QStringLiteral("The standard output could not be written"), reason));
-        }
-        return std::make_unique<UnavailableOutput>(platform::fileWriteErrorText(path, reason));
+        return std::make_unique<UnavailableOutput>(writeErrorText(path, reason));
     };
     platform::SharedLibrary module;
     if (!module.load(pageWritersPath()))

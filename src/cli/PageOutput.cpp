@@ -32,6 +32,13 @@ bool PageOutput::fail(const QString& text)
     return false;
 }
 
+QString writeErrorText(const QString& path, const QString& reason)
+{
+    if (path == kStandardOutput)
+        return platform::sentenceWithReason(QStringLiteral("The standard output could not be written"), reason);
+    return platform::fileWriteErrorText(path, reason);
+}
+
 const std::uint8_t* lineOf(const PageImage& page, int line)
 {
     return page.pixels + static_cast<std::size_t>(line) * static_cast<std::size_t>(page.bytesPerLine);
@@ -69,14 +76,14 @@ bool SeparateFiles::startPage(const PageImage& page)
     m_page = page;
     m_linesAdded = 0;
     QString reason;
-    return beginFile(*m_file, page, reason) || writingFailed(reason);
+    return beginFile(*m_file, page, reason) || fail(m_file->failureText(reason));
 }
 
 bool SeparateFiles::addLines(int count)
 {
     QString reason;
     if (!writeLines(m_page, m_linesAdded, count, reason))
-        return writingFailed(reason);
+        return fail(m_file->failureText(reason));
     m_linesAdded += count;
     return true;
 }
@@ -85,7 +92,7 @@ bool SeparateFiles::endPage()
 {
     QString reason;
     if (!endFile(*m_file, m_page, reason))
-        return writingFailed(reason);
+        return fail(m_file->failureText(reason));
     if (!m_file->commit())
         return fail(m_file->errorText());
     finished(m_file->targetPath());
@@ -102,13 +109,6 @@ bool SeparateFiles::openNextFile()
     const QString text = m_file->errorText();
     m_file.reset();
     return fail(text);
-}
-
-bool SeparateFiles::writingFailed(const QString& reason)
-{
-    if (!m_file->errorText().isEmpty())
-        return fail(m_file->errorText());
-    return fail(platform::fileWriteErrorText(m_file->targetPath(), reason));
 }
 
 bool hasNumberPlaceholder(const QString& path)

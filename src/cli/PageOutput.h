@@ -70,6 +70,9 @@ private:
 // module, loaded here.
 std::unique_ptr<PageOutput> makePageOutput(OutputFormat format, const QString& path, bool numbered);
 
+// What a failed write to `path` ("-": standard output) says, with `reason`.
+QString writeErrorText(const QString& path, const QString& reason);
+
 // Line `line` of `page`.
 const std::uint8_t* lineOf(const PageImage& page, int line);
 // A resolution in dots per metre, as PNG files and Qt's images keep it.
@@ -113,7 +116,6 @@ protected:
 
 private:
     bool openNextFile();
-    bool writingFailed(const QString& reason);
 
     QString m_path;
     bool m_numbered;

@@ -108,12 +108,7 @@ private:
         return m_file.errorText().isEmpty() || failed();
     }
 
-    bool failed()
-    {
-        if (!m_file.errorText().isEmpty())
-            return fail(m_file.errorText());
-        return fail(platform::fileWriteErrorText(m_file.targetPath(), QStringLiteral("the PDF writer refused the page")));
-    }
+    bool failed() { return fail(m_file.failureText(QStringLiteral("the PDF writer refused the page"))); }
 
     OutputFile m_file;
     std::optional<QPdfWriter> m_writer;
@@ -138,7 +133,7 @@ public:
         // The descriptor stays open: it is the process's standard output.
         if (m_standardOutput->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             return true;
-        return fail(sentence(m_standardOutput->errorString()));
+        return fail(standardOutputFailed(m_standardOutput->errorString()));
     }
 
     bool finish() override
@@ -149,7 +144,7 @@ public:
             finished(m_file->targetPath());
             return true;
         }
-        return m_standardOutput->flush() || fail(sentence(m_standardOutput->errorString()));
+        return m_standardOutput->flush() || fail(standardOutputFailed(m_standardOutput->errorString()));
     }
 
 private:
@@ -158,9 +153,7 @@ private:
         QString reason;
         if (writeImage(device(), "ppm", page, reason))
             return true;
-        if (m_file && !m_file->errorText().isEmpty())
-            return fail(m_file->errorText());
-        return fail(sentence(reason));
+        return fail(m_file ? m_file->failureText(reason) : standardOutputFailed(reason));
     }
 
     QIODevice& device()
@@ -170,9 +163,9 @@ private:
         return *m_standardOutput;
     }
 
-    static QString sentence(const QString& reason)
+    static QString standardOutputFailed(const QString& reason)
     {
-        return platform::sentenceWithReason(QStringLiteral("The standard output could not be written"), reason);
+        return writeErrorText(kStandardOutput.toString(), reason);
     }
 
     std::optional<OutputFile> m_file;
@@ -225,7 +218,7 @@ public:
         QString reason;
         m_scratch = openScratchFile(m_file.targetPath(), reason);
         if (!m_scratch.isValid())
-            return fail(writingFailed(reason));
+            return fail(m_file.failureText(reason));
 
         const std::unique_ptr<TIFFOpenOptions, TiffOptionsFree> options(TIFFOpenOptionsAlloc());
         TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &TiffDocument::keepError, this);
@@ -234,11 +227,11 @@ public:
         // stays open for the copy.
         platform::FileDescriptor forLibrary(::fcntl(m_scratch.get(), F_DUPFD_CLOEXEC, 0));
         if (!forLibrary.isValid())
-            return fail(writingFailed(platform::systemErrorText(errno)));
+            return fail(m_file.failureText(platform::systemErrorText(errno)));
         m_tiff.reset(TIFFFdOpenExt(forLibrary.get(), QFile::encodeName(m_file.targetPath()).constData(), "w",
                                    options.get()));
         if (!m_tiff)
-            return fail(writingFailed(m_libraryError));
+            return fail(m_file.failureText(m_libraryError));
         forLibrary.release();
         return true;
     }
@@ -276,7 +269,7 @@ public:
         for (const int end = m_linesAdded + count; m_linesAdded < end; ++m_linesAdded) {
             std::memcpy(m_line.data(), lineOf(m_page, m_linesAdded), std::size_t(m_line.size()));
             if (TIFFWriteScanline(m_tiff.get(), m_line.data(), uint32_t(m_linesAdded), 0) < 0)
-                return fail(writingFailed(m_libraryError));
+                return fail(m_file.failureText(m_libraryError));
         }
         return true;
     }
@@ -284,7 +277,7 @@ public:
     bool endPage() override
     {
         if (!TIFFWriteDirectory(m_tiff.get()))
-            return fail(writingFailed(m_libraryError));
+            return fail(m_file.failureText(m_libraryError));
         ++m_pages;
         return true;
     }
@@ -293,7 +286,7 @@ public:
     {
         // Closing writes what libtiff still holds.
         if (!TIFFFlush(m_tiff.get()))
-            return fail(writingFailed(m_libraryError));
+            return fail(m_file.failureText(m_libraryError));
         m_tiff.reset();
         if (!copyScratchIntoOutput())
             return false;
@@ -312,7 +305,7 @@ private:
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
-                return fail(writingFailed(platform::systemErrorText(errno)));
+                return fail(m_file.failureText(platform::systemErrorText(errno)));
             if (count == 0)
                 return true;
             if (m_file.write(block.constData(), count) != count)
@@ -320,8 +313,6 @@ private:
             position += count;
         }
     }
-
-    QString writingFailed(const QString& reason) const { return platform::fileWriteErrorText(m_file.targetPath(), reason); }
 
     static int keepError(TIFF*, void* self, const char* module, const char* format, va_list arguments)
     {

@@ -418,12 +418,18 @@ std::optional<Failure> ScanJob::preparePage(bool useFeeder, scanner::ScanParamet
     return std::nullopt;
 }
 
+// Only colour lines make a page here.
+bool holdsColourLines(const scanner::ScanParameterRecord& record)
+{
+    return record.bitsPerPixel() == 24;
+}
+
 // Starts the page in the output once the driver has settled its shape, and
 // has the pipeline hand the output each line once it is processed.
 void ScanJob::startPage(const scanner::ScanParameterRecord& record, PageOutput& output)
 {
-    // Only colour lines make a page here; any other is reported once read.
-    if (record.bitsPerPixel() != 24) {
+    // Any other page is reported once it is read.
+    if (!holdsColourLines(record)) {
         m_pageStarted = false;
         return;
     }
@@ -437,7 +443,7 @@ void ScanJob::startPage(const scanner::ScanParameterRecord& record, PageOutput& 
 std::optional<Failure> ScanJob::endPage(const scanner::ScanParameterRecord& record, PageOutput& output)
 {
     const bool linesHandedOn = m_pipeline.finishPage();
-    if (record.bitsPerPixel() != 24)
+    if (!holdsColourLines(record))
         return driverFailure(QStringLiteral("the driver changed the scan to %1 bits a pixel").arg(record.bitsPerPixel()));
     // A page of no lines had no first line to start it.
     if (!m_pageStarted)
@@ -460,13 +466,15 @@ std::optional<Failure> ScanJob::scanPages(const scanner::ScanParameterRecord& re
         // it from there.
         m_pipeline.startPage(m_session.page().data());
         m_pageStarted.reset();
-        m_session.setLineRead([this, &pageRecord, &output, page, wanted](int linesRead, int totalLines, std::span<std::uint8_t> line) {
+        const auto lineRead = [this, &pageRecord, &output, page, wanted](int linesRead, int totalLines,
+                                                                         std::span<std::uint8_t> line) {
             // By the first line SetScanParameter has had its say on the record.
             if (linesRead == 1)
                 startPage(pageRecord, output);
             m_pipeline.linesArrived(linesRead, line.size());
             m_progress.update(page, wanted, linesRead, totalLines);
-        });
+        };
+        m_session.setLineRead(lineRead);
         const scanner::ScanResult result = m_session.readPage(pageRecord);
         if (result != scanner::ScanPageRead || m_session.stopRequested())
             m_pipeline.abandonPage();

@@ -2,7 +2,6 @@
 
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
-#include "platform/VectorState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,9 +97,8 @@ bool ColourLink::LoadColorLibrary(const QString& productName, const QString& sca
     // The whole path in the file system's encoding: a path cut to a fixed
     // length would silently name another file.
     const QByteArray encodedProfilePath = QFile::encodeName(profilePath);
-    platform::clearUpperVectorHalves();
     const std::int32_t result =
-        m_entryPoints.m_pfnQZ_Icc_SetProfile(encodedProfilePath.constData(), 0, intent, 0, colourSpace);
+        callLibrary(m_entryPoints.m_pfnQZ_Icc_SetProfile, encodedProfilePath.constData(), 0, intent, 0, colourSpace);
     if (result == QZ_ICC_SET_PROFILE_FAILED) {
         return fail(ColourSetupFailure::ProfileRejected,
                     QStringLiteral("the colour library refused profile %1 (intent %2, colour space %3)")
@@ -120,8 +118,7 @@ bool ColourLink::adjust(double first, double second, double third, std::uint8_t*
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Adjust)
         return false;
-    platform::clearUpperVectorHalves();
-    m_entryPoints.m_pfnQZ_Icc_Adjust(first, second, third, red, green, blue, length);
+    callLibrary(m_entryPoints.m_pfnQZ_Icc_Adjust, first, second, third, red, green, blue, length);
     return true;
 }
 
@@ -129,8 +126,7 @@ bool ColourLink::initial(std::uint32_t value) const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Initial)
         return false;
-    platform::clearUpperVectorHalves();
-    m_entryPoints.m_pfnQZ_Icc_Initial(value);
+    callLibrary(m_entryPoints.m_pfnQZ_Icc_Initial, value);
     return true;
 }
 
@@ -138,8 +134,7 @@ bool ColourLink::convertRow(std::uint8_t* row, int pixels) const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Convert2)
         return false;
-    platform::clearUpperVectorHalves();
-    m_entryPoints.m_pfnQZ_Icc_Convert2(row, row, pixels);
+    callLibrary(m_entryPoints.m_pfnQZ_Icc_Convert2, row, row, pixels);
     return true;
 }
 
@@ -147,8 +142,7 @@ bool ColourLink::allowsConcurrentConversion() const
 {
     if (!m_entryPoints.m_pfnQZ_Icc_Convert2 || !m_entryPoints.m_pfnQZ_Icc_Concurrent)
         return false;
-    platform::clearUpperVectorHalves();
-    return m_entryPoints.m_pfnQZ_Icc_Concurrent() != 0;
+    return callLibrary(m_entryPoints.m_pfnQZ_Icc_Concurrent) != 0;
 }
 
 PageConversion pageConversion(const ColourLink& colour)

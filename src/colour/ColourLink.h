@@ -3,10 +3,12 @@
 #include "colour/ColourLibraryApi.h"
 #include "imaging/ImageRoutines.h"
 #include "platform/SharedLibrary.h"
+#include "platform/VectorState.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace tintovar::colour {
 
@@ -65,6 +67,15 @@ public:
     bool allowsConcurrentConversion() const;
 
 private:
+    // Every call into the library goes through here: its code is built for
+    // the x86-64 baseline and would wait on Qt's 256-bit register state.
+    template <typename Function, typename... Arguments>
+    static auto callLibrary(Function function, Arguments&&... arguments)
+    {
+        platform::clearUpperVectorHalves();
+        return function(std::forward<Arguments>(arguments)...);
+    }
+
     bool fail(ColourSetupFailure failure, QString text);
 
     platform::SharedLibrary m_library;

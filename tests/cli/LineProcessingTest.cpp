@@ -1,5 +1,7 @@
 #include "cli/LineProcessing.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -91,36 +93,53 @@ struct NumberedPage {
     std::vector<std::uint8_t> bytes;
 };
 
-// Stands in for a colour library: records the line each call was given (by
-// its first byte) and the thread it ran on, and adds 100 to every byte.
-class RecordingConversion {
+// What the pipeline's threads tell a test, kept under a lock.
+template <typename Item>
+class Recorded {
 public:
-    void operator()(std::uint8_t* row, int pixels)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_linesSeen.push_back(row[0]);
-            m_threads.push_back(std::this_thread::get_id());
-        }
-        for (int byte = 0; byte < pixels * 3; ++byte)
-            row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
-    }
-
-    std::vector<int> linesSeen() const
+    void add(Item item)
     {
         const std::lock_guard lock(m_mutex);
-        return m_linesSeen;
+        m_items.push_back(item);
     }
-    std::vector<std::thread::id> threads() const
+    std::vector<Item> items() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_threads;
+        return m_items;
     }
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<int> m_linesSeen;
-    std::vector<std::thread::id> m_threads;
+    std::vector<Item> m_items;
+};
+
+void addHundred(std::uint8_t* row, int pixels)
+{
+    for (int byte = 0; byte < pixels * 3; ++byte)
+        row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+}
+
+// Every call ran on one thread, and not on the test's.
+void expectOneOtherThread(const std::vector<std::thread::id>& threads)
+{
+    for (const std::thread::id thread : threads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(thread, threads.front());
+    }
+}
+
+// Stands in for a colour library: records the line each call was given (by
+// its first byte) and the thread it ran on, and adds 100 to every byte.
+struct RecordingConversion {
+    void operator()(std::uint8_t* row, int pixels)
+    {
+        linesSeen.add(row[0]);
+        threads.add(std::this_thread::get_id());
+        addHundred(row, pixels);
+    }
+
+    Recorded<int> linesSeen;
+    Recorded<std::thread::id> threads;
 };
 
 imaging::RowConversion recordedBy(RecordingConversion& recording)
@@ -128,15 +147,10 @@ imaging::RowConversion recordedBy(RecordingConversion& recording)
     return [&recording](std::uint8_t* row, int pixels) { recording(row, pixels); };
 }
 
-bool waitFor(const std::function<bool()>& condition)
+template <typename Condition>
+bool waitFor(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return QTest::qWaitFor(condition, 10000);
 }
 
 TEST(LinePipeline, ProcessesLinesAsTheyArriveOnAThreadOfItsOwn)
@@ -149,17 +163,14 @@ TEST(LinePipeline, ProcessesLinesAsTheyArriveOnAThreadOfItsOwn)
     pipeline.startPage(page.bytes.data());
     pipeline.linesArrived(10, page.lineBytes);
     // The first ten are done while the "driver" has not read the rest.
-    ASSERT_TRUE(waitFor([&] { return recording.linesSeen().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return recording.linesSeen.items().size() == 10; }));
     pipeline.linesArrived(40, page.lineBytes);
     pipeline.finishPage();
 
     std::vector<int> topDown(40);
     std::iota(topDown.begin(), topDown.end(), 0);
-    EXPECT_EQ(recording.linesSeen(), topDown);
-    for (const std::thread::id thread : recording.threads()) {
-        EXPECT_NE(thread, std::this_thread::get_id());
-        EXPECT_EQ(thread, recording.threads().front());
-    }
+    EXPECT_EQ(recording.linesSeen.items(), topDown);
+    expectOneOtherThread(recording.threads.items());
     for (int line = 0; line < 40; ++line)
         EXPECT_EQ(page.firstByteOf(line), line + 100);
 }
@@ -181,7 +192,7 @@ TEST(LinePipeline, EveryLineIsProcessedOnceWhenTheConversionAllowsTwoThreads)
                 << "page " << pageNumber << ", line " << line;
         }
     }
-    const std::vector<int> seen = recording.linesSeen();
+    const std::vector<int> seen = recording.linesSeen.items();
     ASSERT_EQ(seen.size(), 450u);
     for (int line = 0; line < 150; ++line)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 3) << "line " << line;
@@ -197,8 +208,7 @@ TEST(LinePipeline, AnAbandonedPageIsLeftAloneAndTheNextPageIsProcessed)
         [&](std::uint8_t* row, int pixels) {
             if (calls++ == 0)
                 waitFor([&] { return release.load(); });
-            for (int byte = 0; byte < pixels * 3; ++byte)
-                row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+            addHundred(row, pixels);
         },
         std::nullopt, imaging::ConversionThreads::One);
     LinePipeline pipeline(processor);
@@ -254,43 +264,28 @@ public:
     {
     }
 
+    // The pipeline calls it one run at a time.
     LineSink sink()
     {
         return [this](int count) {
-            const std::lock_guard lock(m_mutex);
-            m_threads.push_back(std::this_thread::get_id());
-            for (int line = m_handedOn; line < m_handedOn + count; ++line) {
+            threads.add(std::this_thread::get_id());
+            const int first = handedOn.load();
+            for (int line = first; line < first + count; ++line) {
                 if (m_page.firstByteOf(line) != static_cast<std::uint8_t>(line + m_added))
-                    m_unfinishedLines.push_back(line);
+                    unfinishedLines.add(line);
             }
-            m_handedOn += count;
+            handedOn += count;
             return true;
         };
     }
 
-    int handedOn() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_handedOn;
-    }
-    std::vector<int> unfinishedLines() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_unfinishedLines;
-    }
-    std::vector<std::thread::id> threads() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_threads;
-    }
+    std::atomic<int> handedOn{0};
+    Recorded<int> unfinishedLines;
+    Recorded<std::thread::id> threads;
 
 private:
     const NumberedPage& m_page;
     int m_added;
-    mutable std::mutex m_mutex;
-    int m_handedOn = 0;
-    std::vector<int> m_unfinishedLines;
-    std::vector<std::thread::id> m_threads;
 };
 
 // Adds 100 to every byte; the top line is held back a while, so that with
@@ -299,8 +294,7 @@ void addHundredTopLinesLast(std::uint8_t* row, int pixels)
 {
     if (row[0] == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    for (int byte = 0; byte < pixels * 3; ++byte)
-        row[byte] = static_cast<std::uint8_t>(row[byte] + 100);
+    addHundred(row, pixels);
 }
 
 struct HandOnCase {
@@ -328,12 +322,9 @@ TEST(LinePipeline, HandsOnEveryLineInOrderOnlyOnceItIsFinal)
         pipeline.linesArrived(64, page.lineBytes);
         EXPECT_TRUE(pipeline.finishPage());
 
-        EXPECT_EQ(checking.handedOn(), 64);
-        EXPECT_EQ(checking.unfinishedLines(), std::vector<int>{});
-        for (const std::thread::id thread : checking.threads()) {
-            EXPECT_NE(thread, std::this_thread::get_id());
-            EXPECT_EQ(thread, checking.threads().front());
-        }
+        EXPECT_EQ(checking.handedOn.load(), 64);
+        EXPECT_EQ(checking.unfinishedLines.items(), std::vector<int>{});
+        expectOneOtherThread(checking.threads.items());
     }
 }
 
@@ -354,12 +345,12 @@ TEST(LinePipeline, TheLastFewLinesOfAPageAreFinishedWithIt)
         pipeline.startPage(page.bytes.data());
         pipeline.handLinesTo(checking.sink());
         pipeline.linesArrived(16, page.lineBytes);
-        ASSERT_TRUE(waitFor([&] { return checking.handedOn() == 16; }));
+        ASSERT_TRUE(waitFor([&] { return checking.handedOn.load() == 16; }));
         pipeline.linesArrived(21, page.lineBytes);
         EXPECT_TRUE(pipeline.finishPage());
 
-        EXPECT_EQ(checking.handedOn(), 21);
-        EXPECT_EQ(checking.unfinishedLines(), std::vector<int>{});
+        EXPECT_EQ(checking.handedOn.load(), 21);
+        EXPECT_EQ(checking.unfinishedLines.items(), std::vector<int>{});
     }
 }
 
